@@ -77,6 +77,8 @@ public:
     // World pose as a 4x4 matrix (rotation and translation, no scale).
     glm::mat4 getGlobalPose() const;
     Pose getPose() const;
+    // Teleports the actor (static actors: the way to move them).
+    void setGlobalPose(const Pose& pose);
 
     // Dynamic actors only; ignored on static ones.
     void setMass(float mass);        // keeps the inertia the body was created with

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The top level of an S3TC-compressed DDS image. Owns its bytes; moved, never copied.
+// The empty record (all zero) is the result of every failed load.
+struct DDSImage {
+    DDSImage() = default;
+    DDSImage(DDSImage&& other) noexcept;
+    DDSImage& operator=(DDSImage&& other) noexcept;
+    DDSImage(const DDSImage&) = delete;
+    DDSImage& operator=(const DDSImage&) = delete;
+    ~DDSImage();
+
+    [[nodiscard]] bool empty() const { return data == nullptr; }
+
+    unsigned char* data = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    // Byte size of the top level, computed from width, height and block size;
+    // data holds exactly this many bytes.
+    uint32_t size = 0;
+    GLenum format = 0;
+};
+
+// Reads a DXT1, DXT3 or DXT5 DDS file. Any failure (missing file, bad magic,
+// unknown format, sizes the data does not back) gives the empty record.
+[[nodiscard]] DDSImage loadDDS(const char* path);
+
+// The same checks and result for a file already in memory.
+[[nodiscard]] DDSImage loadDDSFromMemory(const unsigned char* bytes, size_t length);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/objl/Vector.h"
+
+namespace objl {
+
+struct Material {
+    std::string name;
+    Vector3 Ka;
+    Vector3 Kd;
+    Vector3 Ks;
+    float Ns = 0.0f;
+    float Ni = 0.0f;
+    float d = 0.0f;
+    int32_t illum = 0;
+    std::string map_Ka;
+    std::string map_Kd;
+    std::string map_Ks;
+    std::string map_Ns;
+    std::string map_d;
+    std::string map_bump;
+};
+
+struct Mesh {
+    std::string name;
+    std::vector<Vertex> vertices;
+    // Three per triangle, into this mesh's own vertices.
+    std::vector<uint32_t> indices;
+    Material material;
+
+    Mesh() = default;
+    Mesh(const std::vector<Vertex>& meshVertices, const std::vector<uint32_t>& meshIndices)
+        : vertices(meshVertices), indices(meshIndices) {}
+};
+
+// Reads one OBJ file and the MTL libraries it names. Every face corner becomes
+// a vertex of its own. The result is kept twice: split into named meshes with
+// their materials, and as one vertex and one index list for the whole file.
+class ObjFileLoader {
+public:
+    ObjFileLoader() = default;
+    ~ObjFileLoader();
+
+    // False for a path not ending in ".obj", an unreadable file, or a file
+    // that gives no geometry at all.
+    bool readObjFile(const std::string& path);
+    // Appends the materials of one ".mtl" file; false when it cannot be read.
+    bool readMaterialLibrary(const std::string& path);
+
+    // Turns one "f" line into its corner vertices, looked up in the lists read
+    // so far. Returns false, leaving out empty, when a corner names a
+    // position, texture coordinate or normal that does not exist.
+    static bool buildFaceVertices(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
+                                  const std::vector<Vector2>& textureCoordinates,
+                                  const std::vector<Vector3>& normals, std::string line);
+    // Appends the face's triangles, three indices each, into faceVertices.
+    static void triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices);
+
+    std::vector<Mesh> meshes;
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<Material> materials;
+};
+
+} // namespace objl

@@ -1,12 +1,18 @@
 #version 430 core
+
+// Adds the blurred bright parts to the scene and maps the sum back into
+// range with an exposure curve scaled so that white stays white.
 uniform sampler2D scene;
 uniform sampler2D bloomBlur;
 uniform float exposure;
 
-in vec2 texCoord;
-out vec4 color;
+in vec2 uv;
+out vec4 fragColor;
 
-void main() {
-    vec3 hdr = texture(scene, texCoord).rgb + texture(bloomBlur, texCoord).rgb;
-    color = vec4(vec3(1.0) - exp(-hdr * exposure), 1.0);
+void main()
+{
+    vec3 hdr = texture(scene, uv).rgb + texture(bloomBlur, uv).rgb;
+    float e = max(exposure, 1e-3);
+    vec3 mapped = (vec3(1.0) - exp(-hdr * e)) / (1.0 - exp(-e));
+    fragColor = vec4(mapped, 1.0);
 }

@@ -1,12 +1,17 @@
 #version 430 core
+
+// Bright pass: a colour glows when its dot product with "threshold" exceeds
+// 1, so the vector picks which hues glow, e.g. (10, -8, -8) keeps strong
+// reds and drops whites, greys and the sky.
 uniform sampler2D text;
-uniform float threshold;
+uniform vec3 threshold;
 
-in vec2 texCoord;
-out vec4 color;
+in vec2 uv;
+out vec4 fragColor;
 
-void main() {
-    vec3 c = texture(text, texCoord).rgb;
-    float brightness = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    color = brightness > threshold ? vec4(c, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
+void main()
+{
+    vec3 color = texture(text, uv).rgb;
+    float glow = smoothstep(0.8, 1.2, dot(color, threshold));
+    fragColor = vec4(color * glow, 1.0);
 }

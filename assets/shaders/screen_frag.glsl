@@ -1,9 +1,12 @@
 #version 430 core
+
 uniform sampler2D text;
 
-in vec2 texCoord;
-out vec4 color;
+in vec2 uv;
+out vec4 fragColor;
 
-void main() {
-    color = vec4(texture(text, texCoord).rgb, 1.0);
+void main()
+{
+    // Opaque, so that blending leaves exactly the image.
+    fragColor = vec4(texture(text, uv).rgb, 1.0);
 }

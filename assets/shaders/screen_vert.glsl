@@ -1,10 +1,13 @@
 #version 430 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec2 uv;
 
-out vec2 texCoord;
+// The full-screen quad: its corners already are clip-space positions.
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
 
-void main() {
-    texCoord = uv;
-    gl_Position = vec4(position.xy, 0.0, 1.0);
+out vec2 uv;
+
+void main()
+{
+    uv = aUv;
+    gl_Position = vec4(aPosition.xy, 0.0, 1.0);
 }

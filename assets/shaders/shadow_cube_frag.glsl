@@ -1,9 +1,12 @@
 #version 430 core
+
 uniform vec3 lightPos;
 uniform float farPlane;
 
-in vec4 fragPos;
+in vec3 fragWorldPos;
 
-void main() {
-    gl_FragDepth = length(fragPos.xyz - lightPos) / farPlane;
+void main()
+{
+    // The map stores the distance to the light, scaled into 0 to 1.
+    gl_FragDepth = length(fragWorldPos - lightPos) / farPlane;
 }

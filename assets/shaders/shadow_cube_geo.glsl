@@ -1,17 +1,36 @@
 #version 430 core
+
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 18) out;
 
 uniform mat4 shadowMatrices[6];
 
-out vec4 fragPos;
+out vec3 fragWorldPos;
 
-void main() {
+void main()
+{
     for (int face = 0; face < 6; ++face) {
-        gl_Layer = face;
+        vec4 clip[3];
+        for (int i = 0; i < 3; ++i)
+            clip[i] = shadowMatrices[face] * gl_in[i].gl_Position;
+        // Skip faces whose frustum the triangle misses entirely: most of a
+        // course lies beyond the light's reach or behind a face.
+        bool skip = false;
+        for (int axis = 0; axis < 3 && !skip; ++axis) {
+            bool allBelow = true;
+            bool allAbove = true;
+            for (int i = 0; i < 3; ++i) {
+                allBelow = allBelow && clip[i][axis] < -clip[i].w;
+                allAbove = allAbove && clip[i][axis] > clip[i].w;
+            }
+            skip = allBelow || allAbove;
+        }
+        if (skip)
+            continue;
         for (int i = 0; i < 3; ++i) {
-            fragPos = gl_in[i].gl_Position;
-            gl_Position = shadowMatrices[face] * fragPos;
+            gl_Layer = face;
+            fragWorldPos = gl_in[i].gl_Position.xyz;
+            gl_Position = clip[i];
             EmitVertex();
         }
         EndPrimitive();

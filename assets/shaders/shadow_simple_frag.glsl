@@ -1,4 +1,6 @@
 #version 430 core
 
-void main() {
+// Depth only: the fixed-function depth write is the shadow map.
+void main()
+{
 }

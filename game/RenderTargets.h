@@ -1,0 +1,34 @@
+#pragma once
+
+#include <GL/glew.h>
+
+// Both shadow maps are this many texels on a side (the cube map per face).
+constexpr int kShadowMapSize = 1024;
+
+// A framebuffer with a 4-sample colour texture and a 4-sample depth-stencil
+// renderbuffer. Leaves framebuffer 0 bound.
+void createMultisampleTarget(GLuint* framebuffer, GLuint* colour, GLuint* renderbuffer, int width, int height);
+
+// A framebuffer with two 8-bit RGB colour textures (the second one attached)
+// and a depth texture. Leaves framebuffer 0 bound.
+void createColorTargets(GLuint* framebuffer, GLuint* colour1, GLuint* colour2, GLuint* depth, int width,
+                        int height);
+
+// A framebuffer with a depth cube map as a layered attachment and no colour.
+// Leaves framebuffer 0 bound.
+void createDepthCubeTarget(GLuint* framebuffer, GLuint* cube);
+
+// The five off-screen targets of a frame, made once at start-up and never
+// released: the multisampled scene, the directional shadow map, the resolved
+// scene, the bloom images and the point-light cube map.
+struct RenderTargets {
+    GLuint mfb = 0, mcb1 = 0, mrb = 0;
+    GLuint dfb = 0, dcb1 = 0, dcb2 = 0, ddb = 0;
+    GLuint nfb = 0, ncb1 = 0, ncb2 = 0, ndb = 0;
+    GLuint bloomfb = 0, bloomcb1 = 0, bloomcb2 = 0, bloomrbo = 0;
+    GLuint pfb = 0, pdb = 0;
+};
+
+// Creates the five targets in the order above, the screen-sized ones at
+// width x height, and prints the names of the point-shadow target.
+[[nodiscard]] RenderTargets createRenderTargets(int width, int height);

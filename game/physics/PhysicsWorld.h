@@ -94,13 +94,19 @@ public:
     glm::vec3 getLinearVelocity() const;
     void setLinearVelocity(const glm::vec3& velocity);
     glm::vec3 getAngularVelocity() const;
+    void setAngularVelocity(const glm::vec3& velocity);
 
     // Removes the actor from its world and frees it. The pointer is dangling afterwards.
+    // Inside a contact callback the actor leaves the world at once and is freed
+    // after the step's last report; later reports of that step that name it
+    // are not delivered.
     void release();
+
+    // The layer's own state of the actor; opaque outside the layer.
+    struct Impl;
 
 private:
     friend class World;
-    struct Impl;
     explicit Actor(std::unique_ptr<Impl> impl);
     ~Actor();
     std::unique_ptr<Impl> impl_;
@@ -127,13 +133,16 @@ public:
     void setContactCallback(ContactCallback callback);
 
     // A dynamic actor from density 10 with angular damping 0.5 and the given
-    // linear velocity.
+    // linear velocity. Null (with a message) for a shape without positive size.
     Actor* createDynamic(const Pose& pose, const Geometry& geometry, const glm::vec3& velocity);
     // A static actor with a shared triangle-mesh geometry (one-sided for raycasts).
+    // With a null, empty or released geometry the actor exists but touches nothing.
     Actor* createStaticMesh(const Pose& pose, TriangleMeshGeometry* geometry);
 
-    // Copies the triangles; the caller owns the result and gives it back with
-    // releaseTriangleMesh once no actor uses it any more.
+    // Copies the triangles (dropping those with missing corners) and never
+    // returns null; the caller owns the result and gives it back with
+    // releaseTriangleMesh. Actors still built on it keep it alive until they
+    // are released; ~World frees whatever is left.
     TriangleMeshGeometry* cookTriangleMesh(const std::vector<glm::vec3>& positions,
                                            const std::vector<std::uint32_t>& indices);
     void releaseTriangleMesh(TriangleMeshGeometry* geometry);
@@ -150,9 +159,11 @@ public:
     std::size_t actorCount() const;
     std::size_t triangleMeshCount() const;
 
+    // The layer's own state of the world; opaque outside the layer.
+    struct Impl;
+
 private:
     friend class Actor;
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -56,7 +56,7 @@ public:
 private:
     static void loadSource(const std::string& path, GLuint shader);
     static void checkCompileStatus(GLuint shader);
-    static void checkLinkStatus(GLuint program);
+    static void checkLinkStatus(GLuint programObject);
     // The location of a registered name after making the program current.
     [[nodiscard]] const GLint* find(const std::string& name) const;
 

@@ -1,0 +1,210 @@
+#include "game/App.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <INIReader.h>
+
+#include "engine/Input.h"
+#include "engine/Shader.h"
+#include "engine/Time.h"
+#include "engine/Utils.h"
+#include "framework/Console.h"
+#include "framework/Framework.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const settingsPath = "assets/settings.ini";
+constexpr float playingTimeScale = 1.75f;
+
+void readSettings(App& app) {
+    const INIReader reader(settingsPath);
+    if (reader.ParseError() < 0) {
+        std::printf("ERROR: Failed to load '%s'. Using default values instead.\n", settingsPath);
+    }
+    app.width = static_cast<int>(reader.GetInteger("window", "width", app.width));
+    app.height = static_cast<int>(reader.GetInteger("window", "height", app.height));
+    app.window_title = reader.GetString("window", "title", app.window_title);
+    app.fov = static_cast<float>(reader.GetReal("camera", "fov", app.fov));
+    app.nearPlane = static_cast<float>(reader.GetReal("camera", "near", app.nearPlane));
+    app.farPlane = static_cast<float>(reader.GetReal("camera", "far", app.farPlane));
+}
+
+int startupFailed(const char* message) {
+    std::printf("ERROR: %s\n", message);
+    std::fflush(stdout);
+    pauseConsole();
+    return 1;
+}
+
+bool openWindow(App& app) {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, app.visibleWindow ? GLFW_TRUE : GLFW_FALSE);
+    app.window = glfwCreateWindow(app.width, app.height, app.window_title.c_str(), nullptr, nullptr);
+    if (app.window == nullptr) {
+        return false;
+    }
+    glfwMakeContextCurrent(app.window);
+    return true;
+}
+
+void setGlState() {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDebugMessageCallback(debugCallback, nullptr);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+}
+
+std::unique_ptr<Shader> program(const char* vertex, const char* fragment, const char* geometry = "") {
+    const std::string folder = "assets/shaders/";
+    return std::make_unique<Shader>(folder + vertex, folder + fragment, *geometry ? folder + geometry : "");
+}
+
+void buildShaders(App& app) {
+    app.phong = program("phong_vert.glsl", "phong_frag.glsl");
+    app.phongInstancing = program("phong_instancing_vert.glsl", "phong_instancing_frag.glsl");
+    app.screen = program("screen_vert.glsl", "screen_frag.glsl");
+    app.blur = program("screen_vert.glsl", "blur_frag.glsl");
+    app.shadow_simple = program("shadow_simple_vert.glsl", "shadow_simple_frag.glsl");
+    app.shadow_cube = program("shadow_cube_vert.glsl", "shadow_cube_frag.glsl", "shadow_cube_geo.glsl");
+    app.freetype = program("type_vert.glsl", "type_frag.glsl");
+    app.filter = program("screen_vert.glsl", "filter_frag.glsl");
+    app.bloom = program("screen_vert.glsl", "bloom_frag.glsl");
+}
+
+void addUniforms(Shader& shader, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        shader.addUniform(name);
+    }
+}
+
+void registerUniforms(App& app) {
+    addUniforms(*app.phong, {"material.coeff", "material.diffuseColor", "material.shininess",
+                             "material.diffuseTxt", "material.normalTxt", "material.useDiffTxt",
+                             "material.useNormTxt", "material.uvScaling", "numLights", "lightVP[0]",
+                             "lightVP[1]", "shadowMap", "shadowCube"});
+    addUniforms(*app.phongInstancing, {"material.coeff", "material.diffuseColor", "material.shininess",
+                                       "material.diffuseTxt", "material.specularTxt", "material.useDiffTxt",
+                                       "material.useSpecTxt", "material.uvScaling", "numLights", "viewPos",
+                                       "model", "viewProj"});
+    addUniforms(*app.shadow_cube, {"shadowMatrices[0]", "shadowMatrices[1]", "shadowMatrices[2]",
+                                   "shadowMatrices[3]", "shadowMatrices[4]", "shadowMatrices[5]", "lightPos",
+                                   "farPlane"});
+    app.phong->addUniform("farPlane");
+    Shader::addUniformToAll("model");
+    Shader::addUniformToAll("viewProj");
+    Shader::addUniformToAll("viewPos");
+
+    // Blending stays on for the whole run: every later pass draws with it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    addUniforms(*app.freetype, {"textColor", "text", "projection"});
+    app.screen->addUniform("text");
+    app.screen->setUniform("text", 0);
+    addUniforms(*app.blur, {"text", "dir", "amount"});
+    app.blur->setUniform("text", 0);
+    app.filter->addUniform("threshold");
+    addUniforms(*app.bloom, {"exposure", "scene", "bloomBlur"});
+}
+
+void present(GLFWwindow* window) {
+    glfwSwapBuffers(window);
+    glUseProgram(0);
+}
+
+} // namespace
+
+App::App() : clock(glfwGetTime), pollEvents(glfwPollEvents) {}
+
+App::~App() = default;
+
+int appStartup(App& app) {
+    std::printf("Set shaders \n");
+    readSettings(app);
+
+    if (glfwInit() == GLFW_FALSE) {
+        return startupFailed("Failed to initialize GLFW");
+    }
+    if (!openWindow(app)) {
+        return startupFailed("Failed to create window - GLFW");
+    }
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) {
+        return startupFailed("Failed to initialize GLEW");
+    }
+    if (!frameworkInit()) {
+        return startupFailed("Failed to initialize tavix-framework");
+    }
+
+    setGlState();
+    buildShaders(app);
+    registerUniforms(app);
+    appCreateScreenQuad(app);
+    appCreateRenderTargets(app);
+    appCreateLights(app);
+    Time::init(static_cast<float>(app.clock()));
+    Input::init(app.window);
+    appCreateCameraAndLevels(app);
+    appCreateTextRenderer(app);
+    glClearColor(1.0f, 0.4f, 0.9f, 1.0f);
+    appCreateFrameState(app);
+    Time::setTimeScale(playingTimeScale);
+    return 0;
+}
+
+bool appFrame(App& app) {
+    if (glfwWindowShouldClose(app.window)) {
+        return false;
+    }
+    appBeginHudLines(app);
+
+    // Tested before the input update: these see the previous frame's events.
+    if (Input::isKeyPressed(GLFW_KEY_RIGHT)) {
+        appNextLevel(app);
+        app.fade = 0.0f;
+        Time::setTimeScale(playingTimeScale);
+    } else if (Input::isKeyPressed(GLFW_KEY_LEFT)) {
+        appPreviousLevel(app);
+        app.fade = 0.0f;
+        Time::setTimeScale(playingTimeScale);
+    }
+
+    Time::update(static_cast<float>(app.clock()));
+    Input::update();
+    app.pollEvents();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (!appUpdateFrame(app)) {
+        return false;
+    }
+    appRenderFrame(app);
+
+    // Two presents per frame, each followed by unbinding the program.
+    present(app.window);
+    present(app.window);
+    return true;
+}
+
+void appShutdown(App& app) {
+    frameworkCleanup();
+    glfwDestroyWindow(app.window);
+    app.window = nullptr;
+}
+
+int runGame() {
+    App app;
+    if (appStartup(app) != 0) {
+        return 1;
+    }
+    while (appFrame(app)) {
+    }
+    appShutdown(app);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "game/App.h"
+
+int main() { return runGame(); }

@@ -1,0 +1,6 @@
+#version 430 core
+out vec4 color;
+
+void main() {
+    color = undeclared;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tavixtest {
+
+// A temporary working directory with a copy of the repository's assets/
+// tree, for runs of the real program that change or remove files. Removed
+// again on destruction.
+class TempAssets {
+public:
+    TempAssets();
+    ~TempAssets();
+    TempAssets(const TempAssets&) = delete;
+    TempAssets& operator=(const TempAssets&) = delete;
+
+    // The directory to run the program in; it holds assets/.
+    [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
+    [[nodiscard]] std::filesystem::path assets() const { return dir_ / "assets"; }
+
+    void writeSettings(const std::string& text) const;
+    void removeSettings() const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+struct RunResult {
+    int exitCode = -1;      // -1 when the program was killed or died of a signal
+    bool timedOut = false;  // killed after the time limit
+    std::string output;     // standard output
+    std::string errors;     // standard error
+};
+
+// A program started in the background with standard input from /dev/null
+// (not a terminal) and both output streams captured. Killed on destruction
+// if it still runs.
+class ProgramRun {
+public:
+    ProgramRun(const std::string& program, const std::filesystem::path& workDir,
+               const std::vector<std::string>& args = {});
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    [[nodiscard]] bool running();
+    // Waits for the end, killing the program once the timeout has passed.
+    RunResult wait(std::chrono::milliseconds timeout);
+
+private:
+    [[nodiscard]] RunResult collect(int status, bool timedOut) const;
+
+    pid_t pid_ = -1;
+    bool finished_ = false;
+    int status_ = 0;
+    std::filesystem::path outPath_;
+    std::filesystem::path errPath_;
+};
+
+// build/bin/tavix
+[[nodiscard]] std::string tavixBinary();
+
+// Runs the game in the temporary directory until it ends by itself or the
+// timeout kills it.
+RunResult runTavix(const TempAssets& assets, std::chrono::milliseconds timeout);
+
+} // namespace tavixtest

@@ -1,0 +1,110 @@
+#include <climits>
+#include <string_view>
+
+#include "engine/objl/ObjFileLoader.h"
+#include "engine/objl/ObjParse.h"
+
+namespace objl {
+
+namespace {
+
+// A colour statement needs exactly three numbers; otherwise it changes nothing.
+bool readColour(std::string_view values, Vector3& colour)
+{
+    std::string_view temp[3];
+    float c[3];
+    if (parse::splitFields(values, temp, 3) != 3)
+        return false;
+    for (size_t k = 0; k < 3; ++k)
+        if (!parse::parseFloat(temp[k], c[k]))
+            return false;
+    colour = Vector3(c[0], c[1], c[2]);
+    return true;
+}
+
+// A value statement without a usable number changes nothing.
+bool readScalar(std::string_view value, float& field)
+{
+    return parse::parseFloat(value, field);
+}
+
+bool readInteger(std::string_view value, int32_t& field)
+{
+    long long parsed = 0;
+    if (!parse::parseInteger(value, parsed) || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    field = static_cast<int32_t>(parsed);
+    return true;
+}
+
+std::string* textureField(Material& m, std::string_view token)
+{
+    if (token == "map_Ka")
+        return &m.map_Ka;
+    if (token == "map_Kd")
+        return &m.map_Kd;
+    if (token == "map_Ks")
+        return &m.map_Ks;
+    if (token == "map_Ns")
+        return &m.map_Ns;
+    if (token == "map_d")
+        return &m.map_d;
+    if (token == "map_Bump" || token == "map_bump" || token == "bump")
+        return &m.map_bump;
+    return nullptr;
+}
+
+// Applies one statement to the material; false when its value is unusable.
+bool applyStatement(Material& m, std::string_view token, std::string_view value)
+{
+    if (token == "Ka")
+        return readColour(value, m.Ka);
+    if (token == "Kd")
+        return readColour(value, m.Kd);
+    if (token == "Ks")
+        return readColour(value, m.Ks);
+    if (token == "Ns")
+        return readScalar(value, m.Ns);
+    if (token == "Ni")
+        return readScalar(value, m.Ni);
+    if (token == "d")
+        return readScalar(value, m.d);
+    if (token == "illum")
+        return readInteger(value, m.illum);
+    if (std::string* map = textureField(m, token))
+        *map = value;
+    return true;
+}
+
+} // namespace
+
+bool ObjFileLoader::readMaterialLibrary(const std::string& path)
+{
+    std::string text;
+    if (!parse::hasSuffix(path, ".mtl") || !parse::readWholeFile(path, text))
+        return false;
+
+    Material tempMaterial;
+    bool materialSeen = false;
+    parse::MalformedLines malformed;
+    parse::forEachLine(text, [&](std::string_view curline, size_t lineNumber) {
+        const std::string_view token = parse::leadingToken(curline);
+        if (token == "newmtl") {
+            if (materialSeen) {
+                materials.push_back(tempMaterial);
+                tempMaterial = Material();
+            } else {
+                materialSeen = true;
+            }
+            tempMaterial.name = curline.size() > 7 ? std::string(parse::afterLeadingToken(curline)) : "none";
+        } else if (!applyStatement(tempMaterial, token, parse::afterLeadingToken(curline))) {
+            malformed.note(lineNumber);
+        }
+    });
+    // The last material is kept even when the file named none.
+    materials.push_back(tempMaterial);
+    malformed.report(path);
+    return true;
+}
+
+} // namespace objl

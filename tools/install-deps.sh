@@ -11,7 +11,7 @@ play_packages=(
 )
 test_packages=(
   googletest libgtest-dev libbenchmark-dev libtinyobjloader-dev
-  xvfb xauth clang libclang-rt-14-dev python3
+  xvfb xauth libx11-dev clang libclang-rt-14-dev python3
 )
 
 wanted=("${play_packages[@]}")

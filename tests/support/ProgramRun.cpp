@@ -48,7 +48,8 @@ void TempAssets::writeSettings(const std::string& text) const {
 
 void TempAssets::removeSettings() const { fs::remove(assets() / "settings.ini"); }
 
-ProgramRun::ProgramRun(const std::string& program, const fs::path& workDir, const std::vector<std::string>& args) {
+ProgramRun::ProgramRun(const std::string& program, const fs::path& workDir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& unsetEnv) {
     const fs::path logDir = makeTempDir("tavix-run-");
     outPath_ = logDir / "stdout";
     errPath_ = logDir / "stderr";
@@ -66,6 +67,9 @@ ProgramRun::ProgramRun(const std::string& program, const fs::path& workDir, cons
         const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(workDir.c_str()) != 0) {
             _exit(127);
+        }
+        for (const std::string& name : unsetEnv) {
+            unsetenv(name.c_str());
         }
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);

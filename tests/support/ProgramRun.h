@@ -42,8 +42,9 @@ struct RunResult {
 // if it still runs.
 class ProgramRun {
 public:
+    // unsetEnv: variables removed from the program's environment.
     ProgramRun(const std::string& program, const std::filesystem::path& workDir,
-               const std::vector<std::string>& args = {});
+               const std::vector<std::string>& args = {}, const std::vector<std::string>& unsetEnv = {});
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

@@ -12,6 +12,10 @@ namespace {
 
 Display* dpy(void* display) { return static_cast<Display*>(display); }
 
+// Other programs' windows come and go while the tree is walked; a request on
+// a window that has just vanished fails, and that is no reason to exit.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 long windowPid(Display* display, Window window) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     if (pidAtom == None) {
@@ -66,7 +70,7 @@ Window findWindow(Display* display, Window parent, const std::string& title, lon
 
 } // namespace
 
-XWindowProbe::XWindowProbe() : display_(XOpenDisplay(nullptr)) {}
+XWindowProbe::XWindowProbe() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignoreXErrors); }
 
 XWindowProbe::~XWindowProbe() {
     if (display_ != nullptr) {

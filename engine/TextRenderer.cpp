@@ -1,0 +1,129 @@
+#include "engine/TextRenderer.h"
+
+#include "engine/Shader.h"
+
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <cstdio>
+
+TextRenderer::TextRenderer(std::string fontPath, int pixelSize, Shader* shader_) : shader(shader_) {
+    FT_Library ft = nullptr;
+    if (FT_Init_FreeType(&ft) != 0) {
+        std::printf("ERROR::FREETYPE: Could not init FreeType Library\n");
+        ft = nullptr;
+    }
+    FT_Face face = nullptr;
+    if (ft != nullptr && FT_New_Face(ft, fontPath.c_str(), 0, &face) != 0) {
+        std::printf("ERROR::FREETYPE: Failed to load fonst\n");
+        face = nullptr;
+    }
+    if (face != nullptr) {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize > 0 ? pixelSize : 0));
+    }
+    // Without a face the glyph table stays empty and every text draws nothing.
+    loadGlyphs(face);
+    if (face != nullptr) {
+        FT_Done_Face(face);
+    }
+    if (ft != nullptr) {
+        FT_Done_FreeType(ft);
+    }
+}
+
+TextRenderer::~TextRenderer() {
+    // At shut-down the window (and its context) is gone first; its objects went with it.
+    if (glfwGetCurrentContext() == nullptr) {
+        return;
+    }
+    for (const auto& entry : characters) {
+        if (entry.second.textureId != 0) {
+            glDeleteTextures(1, &entry.second.textureId);
+        }
+    }
+    if (vbo != 0) {
+        glDeleteBuffers(1, &vbo);
+    }
+    if (vao != 0) {
+        glDeleteVertexArrays(1, &vao);
+    }
+}
+
+void TextRenderer::loadGlyphs(FT_Face face) {
+    if (shader != nullptr) {
+        shader->use();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int code = 0; face != nullptr && code < 128; ++code) {
+        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER) != 0) {
+            std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
+            continue;
+        }
+        const FT_GlyphSlot glyph = face->glyph;
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, GLsizei(glyph->bitmap.width), GLsizei(glyph->bitmap.rows), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, glyph->bitmap.buffer);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        characters.insert({char(code),
+                           Character(texture, glm::ivec2(int(glyph->bitmap.width), int(glyph->bitmap.rows)),
+                                     glm::ivec2(glyph->bitmap_left, glyph->bitmap_top),
+                                     GLuint(glyph->advance.x))});
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(float) * 6 * 4, nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+void TextRenderer::renderText(std::string text, float x, float y, float scale, glm::vec3 color) {
+    if (shader != nullptr) {
+        shader->use();
+        shader->setUniform("textColor", color);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao);
+
+    for (const char c : text) {
+        // A character without a glyph draws nothing and does not move the pen.
+        const auto found = characters.find(c);
+        if (found == characters.end()) {
+            continue;
+        }
+        const Character& ch = found->second;
+        const float xpos = x + float(ch.bearing.x) * scale;
+        const float ypos = y - float(ch.size.y - ch.bearing.y) * scale;
+        const float w = float(ch.size.x) * scale;
+        const float h = float(ch.size.y) * scale;
+        // Two counter-clockwise triangles; v is 0 at the glyph's top edge,
+        // since the bitmap's first row is its top row.
+        const std::array<float, 24> vertices{
+            xpos,     ypos + h, 0.0f, 0.0f, xpos,     ypos,     0.0f, 1.0f, xpos + w, ypos,     1.0f, 1.0f,
+            xpos,     ypos + h, 0.0f, 0.0f, xpos + w, ypos,     1.0f, 1.0f, xpos + w, ypos + h, 1.0f, 0.0f,
+        };
+        if (w != 0.0f && h != 0.0f) {
+            glBindTexture(GL_TEXTURE_2D, ch.textureId);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(vertices), vertices.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        }
+        x += float(ch.advance >> 6) * scale;
+    }
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+}

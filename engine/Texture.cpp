@@ -1,0 +1,71 @@
+#include "engine/Texture.h"
+
+#include "framework/DDS.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+namespace {
+
+int liveTextures = 0;
+
+// An image GL would reject: none at all, or larger than the driver allows.
+bool uploadable(const DDSImage& img) {
+    if (img.empty()) {
+        return false;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return maxSize <= 0 || (img.width <= GLuint(maxSize) && img.height <= GLuint(maxSize));
+}
+
+} // namespace
+
+const std::shared_ptr<Texture> defaultTexture = std::make_shared<Texture>("");
+
+Texture::Texture(const std::string& fileName) {
+    if (fileName.empty()) {
+        return;
+    }
+    const std::string filePath = "assets/textures/" + fileName;
+    const DDSImage img = loadDDS(filePath.c_str());
+
+    glGenTextures(1, &id);
+    if (id != 0) {
+        ++liveTextures;
+    }
+    std::printf("[Texture] Texture was created on id %d\n", int(id));
+    glBindTexture(GL_TEXTURE_2D, id);
+    // A texture without an image samples as black and raises no GL error;
+    // uploading the empty record would.
+    loaded = uploadable(img);
+    if (loaded) {
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, img.format, GLsizei(img.width), GLsizei(img.height), 0,
+                               GLsizei(img.size), img.data);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        std::printf("[Texture] Could not load texture '%s': missing file or not a DXT1/DXT3/DXT5 DDS image\n",
+                    filePath.c_str());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+Texture::~Texture() {
+    std::printf("[Texture] Texture with id %d was deleted \n", int(id));
+    if (id != 0) {
+        // Without a current context the name already went with the context.
+        if (glfwGetCurrentContext() != nullptr) {
+            glDeleteTextures(1, &id);
+        }
+        --liveTextures;
+    }
+}
+
+int Texture::liveTextureCount() {
+    return liveTextures;
+}

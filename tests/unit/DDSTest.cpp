@@ -1,0 +1,150 @@
+#include "framework/DDS.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    return std::string(TAVIX_TEST_DATA_DIR) + "/dds/" + name;
+}
+
+void put32(std::vector<unsigned char>& bytes, size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+// A DDS file in memory: magic, 124-byte header, then dataLength bytes.
+std::vector<unsigned char> makeDds(uint32_t width, uint32_t height, const char* fourcc, uint32_t linearSize,
+                                   size_t dataLength) {
+    std::vector<unsigned char> bytes(128 + dataLength);
+    std::memcpy(bytes.data(), "DDS ", 4);
+    put32(bytes, 4, 124);
+    put32(bytes, 12, height);
+    put32(bytes, 16, width);
+    put32(bytes, 20, linearSize);
+    std::memcpy(bytes.data() + 84, fourcc, 4);
+    for (size_t i = 0; i < dataLength; ++i) {
+        bytes[128 + i] = static_cast<unsigned char>(i * 7 + 3);
+    }
+    return bytes;
+}
+
+void expectEmpty(const DDSImage& img) {
+    EXPECT_EQ(img.data, nullptr);
+    EXPECT_EQ(img.width, 0u);
+    EXPECT_EQ(img.height, 0u);
+    EXPECT_EQ(img.size, 0u);
+    EXPECT_EQ(img.format, 0u);
+}
+
+struct SizeCase {
+    uint32_t width;
+    uint32_t height;
+    const char* fourcc;
+    uint32_t size;
+    GLenum format;
+};
+
+class DDSSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(DDSSizes, TopLevelSizeComesFromDimensionsAndBlockSize) {
+    const SizeCase& c = GetParam();
+    const auto bytes = makeDds(c.width, c.height, c.fourcc, c.size, c.size);
+    const DDSImage img = loadDDSFromMemory(bytes.data(), bytes.size());
+    ASSERT_NE(img.data, nullptr);
+    EXPECT_EQ(img.width, c.width);
+    EXPECT_EQ(img.height, c.height);
+    EXPECT_EQ(img.size, c.size);
+    EXPECT_EQ(img.format, c.format);
+    EXPECT_EQ(std::memcmp(img.data, bytes.data() + 128, c.size), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DDSSizes,
+                         ::testing::Values(SizeCase{1, 1, "DXT1", 8, 0x83F1}, SizeCase{4, 4, "DXT1", 8, 0x83F1},
+                                           SizeCase{5, 3, "DXT5", 32, 0x83F3}, SizeCase{5, 5, "DXT3", 64, 0x83F2},
+                                           SizeCase{7, 9, "DXT1", 48, 0x83F1},
+                                           SizeCase{256, 256, "DXT1", 32768, 0x83F1},
+                                           SizeCase{64, 32, "DXT5", 2048, 0x83F3}));
+
+TEST(DDS, FilesWithMipmapsKeepOnlyTheTopLevel) {
+    const DDSImage img = loadDDS(fixture("dxt1_256_mips.dds").c_str());
+    ASSERT_NE(img.data, nullptr);
+    EXPECT_EQ(img.width, 256u);
+    EXPECT_EQ(img.height, 256u);
+    EXPECT_EQ(img.size, 32768u);
+    EXPECT_EQ(img.format, 0x83F1u);
+}
+
+TEST(DDS, ReadsFixtureFilesOfEachFormat) {
+    const DDSImage dxt1 = loadDDS(fixture("dxt1_1x1.dds").c_str());
+    EXPECT_EQ(dxt1.size, 8u);
+    EXPECT_EQ(dxt1.format, 0x83F1u);
+    const DDSImage dxt3 = loadDDS(fixture("dxt3_8x8.dds").c_str());
+    EXPECT_EQ(dxt3.size, 64u);
+    EXPECT_EQ(dxt3.format, 0x83F2u);
+    const DDSImage dxt5 = loadDDS(fixture("dxt5_5x3.dds").c_str());
+    EXPECT_EQ(dxt5.size, 32u);
+    EXPECT_EQ(dxt5.format, 0x83F3u);
+}
+
+TEST(DDS, LinearSizeLargerThanTheTopLevelIsAccepted) {
+    // Some writers count the whole mipmap chain; only the top level is kept.
+    const auto bytes = makeDds(8, 8, "DXT1", 40, 40);
+    const DDSImage img = loadDDSFromMemory(bytes.data(), bytes.size());
+    EXPECT_EQ(img.size, 32u);
+    EXPECT_NE(img.data, nullptr);
+}
+
+class DDSRejects : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DDSRejects, BrokenFileGivesTheEmptyRecord) {
+    expectEmpty(loadDDS(fixture(GetParam()).c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DDSRejects,
+                         ::testing::Values("empty.dds", "magic_only.dds", "truncated_header.dds", "wrong_magic.dds",
+                                           "magic_without_blank.dds", "unknown_fourcc.dds", "uncompressed.dds",
+                                           "data_too_short.dds", "linear_size_too_small.dds",
+                                           "linear_size_zero.dds", "linear_size_huge.dds", "huge_dimensions.dds",
+                                           "width_wraps.dds", "zero_width.dds", "zero_height.dds",
+                                           "no_such_file.dds"));
+
+TEST(DDS, DirectoryAndNullPathGiveTheEmptyRecord) {
+    expectEmpty(loadDDS(TAVIX_TEST_DATA_DIR));
+    expectEmpty(loadDDS(nullptr));
+    expectEmpty(loadDDSFromMemory(nullptr, 200));
+}
+
+TEST(DDS, EveryTruncationOfAGoodFileIsRejected) {
+    const auto bytes = makeDds(8, 8, "DXT5", 64, 64);
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        // A fresh copy of exactly `length` bytes lets AddressSanitizer catch any read past it.
+        const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(length));
+        const DDSImage img = loadDDSFromMemory(cut.data(), cut.size());
+        EXPECT_EQ(img.data, nullptr) << "length " << length;
+    }
+    EXPECT_NE(loadDDSFromMemory(bytes.data(), bytes.size()).data, nullptr);
+}
+
+TEST(DDS, MovingLeavesTheSourceEmpty) {
+    const auto bytes = makeDds(4, 4, "DXT1", 8, 8);
+    DDSImage first = loadDDSFromMemory(bytes.data(), bytes.size());
+    unsigned char* data = first.data;
+    DDSImage second(std::move(first));
+    EXPECT_EQ(first.data, nullptr);
+    EXPECT_EQ(second.data, data);
+    EXPECT_EQ(second.size, 8u);
+
+    DDSImage third;
+    third = std::move(second);
+    EXPECT_EQ(second.data, nullptr);
+    EXPECT_EQ(third.data, data);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "engine/Mesh.h"
 
 #include "engine/Utils.h"
+#include "engine/objl/ObjFileLoader.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -240,6 +241,25 @@ std::shared_ptr<Mesh> Mesh::createCylinder(float height, float radius, unsigned 
         }
     }
     return makeMesh(std::move(positions), std::move(normals), std::move(uvs), std::move(indices));
+}
+
+std::shared_ptr<Mesh> Mesh::loadObj(const std::string& path) {
+    // The whole file becomes one mesh; a file that cannot be read leaves the
+    // lists empty, and such a mesh draws nothing.
+    objl::ObjFileLoader loader;
+    (void)loader.readObjFile(path);
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uvs;
+    positions.reserve(loader.vertices.size());
+    normals.reserve(loader.vertices.size());
+    uvs.reserve(loader.vertices.size());
+    for (const objl::Vertex& v : loader.vertices) {
+        positions.emplace_back(v.position.x, v.position.y, v.position.z);
+        normals.emplace_back(v.normal.x, v.normal.y, v.normal.z);
+        uvs.emplace_back(v.textureCoordinate.x, v.textureCoordinate.y);
+    }
+    return makeMesh(std::move(positions), std::move(normals), std::move(uvs), std::move(loader.indices));
 }
 
 void Mesh::computeTangents() {

@@ -1,0 +1,115 @@
+#include "engine/Texture.h"
+
+#include "GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a test inside a scratch directory whose assets/textures/ holds the DDS
+// fixtures, since textures are always read relative to the working directory.
+class TextureGl : public tavixtest::GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        previous = fs::current_path();
+        scratch = fs::temp_directory_path() / ("tavix-texture-" + std::to_string(::getpid()));
+        fs::create_directories(scratch / "assets" / "textures");
+        for (const auto& entry : fs::directory_iterator(fs::path(TAVIX_TEST_DATA_DIR) / "dds")) {
+            fs::copy_file(entry.path(), scratch / "assets" / "textures" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+        fs::current_path(scratch);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::remove_all(scratch);
+    }
+
+    static GLint levelWidth(GLuint id, GLint level) {
+        GLint width = -1;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return width;
+    }
+
+    fs::path previous;
+    fs::path scratch;
+};
+
+TEST_F(TextureGl, UploadsTheTopLevelAndBuildsMipmaps) {
+    const int before = Texture::liveTextureCount();
+    testing::internal::CaptureStdout();
+    GLuint id = 0;
+    {
+        Texture texture("dxt1_256_mips.dds");
+        id = texture.getHandle();
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(texture.hasImage());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(levelWidth(id, 0), 256);
+        EXPECT_EQ(levelWidth(id, 8), 1); // generated, not read from the file
+        GLint format = 0;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(format, 0x83F1);
+        EXPECT_EQ(Texture::liveTextureCount(), before + 1);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[Texture] Texture was created on id " + std::to_string(id) + "\n"), std::string::npos);
+    EXPECT_NE(out.find("[Texture] Texture with id " + std::to_string(id) + " was deleted \n"), std::string::npos);
+    EXPECT_EQ(glIsTexture(id), GL_FALSE);
+    EXPECT_EQ(Texture::liveTextureCount(), before);
+}
+
+TEST_F(TextureGl, SizesThatAreNotMultiplesOfFourUpload) {
+    for (const char* name : {"dxt5_5x3.dds", "dxt1_1x1.dds", "dxt3_8x8.dds"}) {
+        Texture texture(name);
+        EXPECT_TRUE(texture.hasImage()) << name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
+    }
+}
+
+TEST_F(TextureGl, MissingOrRejectedFileNamesTheFileAndRaisesNoGlError) {
+    for (const char* name : {"no_such_texture.dds", "truncated_header.dds", "linear_size_huge.dds",
+                             "unknown_fourcc.dds"}) {
+        testing::internal::CaptureStdout();
+        {
+            Texture texture(name);
+            EXPECT_NE(texture.getHandle(), 0u) << name;
+            EXPECT_FALSE(texture.hasImage()) << name;
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
+            // Binding and sampling setup still work on the empty texture.
+            glBindTexture(GL_TEXTURE_2D, texture.getHandle());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("[Texture] Texture was created on id"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("assets/textures/") + name), std::string::npos) << out;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
+    }
+}
+
+TEST_F(TextureGl, EmptyNameMakesNoGlObject) {
+    testing::internal::CaptureStdout();
+    {
+        Texture texture("");
+        EXPECT_EQ(texture.getHandle(), 0u);
+        EXPECT_FALSE(texture.hasImage());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Texture] Texture with id 0 was deleted \n");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace

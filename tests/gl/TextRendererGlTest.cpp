@@ -2,7 +2,7 @@
 
 #include "engine/Shader.h"
 
-#include "GlContext.h"
+#include "support/GlContext.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

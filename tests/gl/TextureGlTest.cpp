@@ -1,6 +1,6 @@
 #include "engine/Texture.h"
 
-#include "GlContext.h"
+#include "support/GlContext.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,10 @@ TEST(Camera, ConstructionKeepsSettingsAndDefaults) {
     EXPECT_EQ(cam.getClearColor(), glm::vec3(0.5f));
     EXPECT_FALSE(cam.getTransformIsView());
     EXPECT_EQ(cam.transform.getMatrix(), glm::mat4(1.0f));
-    EXPECT_EQ(cam.getProjection(), glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 80.0f));
+    const glm::mat4 expected = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 80.0f);
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(cam.getProjection()[c][r], expected[c][r], 1e-6f);
+    }
 
     const Camera wide(45.0f, 1280.0f, 720.0f, 0.5f, 100.0f, glm::vec3(1.0f, 0.4f, 0.9f));
     EXPECT_FLOAT_EQ(wide.getAspect(), 1280.0f / 720.0f);

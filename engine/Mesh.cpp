@@ -82,8 +82,9 @@ Mesh::~Mesh() {
 
 void Mesh::releaseGl() {
     // The full-screen quad outlives the window at shut-down; its names died
-    // with the context, and GL must not be called without one.
-    const bool contextCurrent = glfwGetCurrentContext() != nullptr;
+    // with the context, and GL must not be called without one (nor may the
+    // same names be deleted in some other context).
+    const bool contextCurrent = owner != nullptr && glfwGetCurrentContext() == owner;
     for (GLuint* name : {&positionBuffer, &normalBuffer, &tangentBuffer, &uvBuffer, &indexBuffer,
                          &instanceMatrixBuffer, &instanceColorBuffer}) {
         if (*name != 0) {
@@ -102,6 +103,7 @@ void Mesh::releaseGl() {
         --liveVertexArrays;
     }
     uploaded = Upload::None;
+    owner = nullptr;
 }
 
 int Mesh::liveBufferCount() {
@@ -286,11 +288,12 @@ void Mesh::computeTangents() {
 
 void uploadMesh(std::shared_ptr<Mesh> mesh) {
     // Objects sharing a mesh all upload it; the data never changes after
-    // creation, so the first upload serves them all.
-    if (!mesh || mesh->uploaded == Mesh::Upload::Plain) {
+    // creation, so the first upload in the current context serves them all.
+    if (!mesh || (mesh->uploaded == Mesh::Upload::Plain && mesh->owner == glfwGetCurrentContext())) {
         return;
     }
     mesh->releaseGl();
+    mesh->owner = glfwGetCurrentContext();
     mesh->positionBuffer = newBuffer();
     mesh->normalBuffer = newBuffer();
     mesh->tangentBuffer = newBuffer();
@@ -309,10 +312,11 @@ void uploadMesh(std::shared_ptr<Mesh> mesh) {
 }
 
 void uploadInstancedMesh(std::shared_ptr<Mesh> mesh) {
-    if (!mesh || mesh->uploaded == Mesh::Upload::Instanced) {
+    if (!mesh || (mesh->uploaded == Mesh::Upload::Instanced && mesh->owner == glfwGetCurrentContext())) {
         return;
     }
     mesh->releaseGl();
+    mesh->owner = glfwGetCurrentContext();
     mesh->positionBuffer = newBuffer();
     mesh->normalBuffer = newBuffer();
     mesh->uvBuffer = newBuffer();

@@ -21,7 +21,7 @@ class Mesh {
 public:
     Mesh() = default;
     // Releases every GL object the mesh owns (instance buffers included); the
-    // GL calls are skipped when no context is current.
+    // GL calls are skipped unless the context they were made in is current.
     ~Mesh();
 
     Mesh(const Mesh&) = delete;
@@ -66,6 +66,9 @@ private:
     friend void uploadMesh(std::shared_ptr<Mesh> mesh);
     friend void uploadInstancedMesh(std::shared_ptr<Mesh> mesh);
     void releaseGl();
+
+    // The context the GL objects were made in; they are deleted only while it is current.
+    const void* owner = nullptr;
 };
 
 // Uploads for ordinary drawing. A mesh shared by several objects is uploaded

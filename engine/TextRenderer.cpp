@@ -33,7 +33,7 @@ TextRenderer::TextRenderer(std::string fontPath, int pixelSize, Shader* shader_)
 
 TextRenderer::~TextRenderer() {
     // At shut-down the window (and its context) is gone first; its objects went with it.
-    if (glfwGetCurrentContext() == nullptr) {
+    if (owner == nullptr || glfwGetCurrentContext() != owner) {
         return;
     }
     for (const auto& entry : characters) {
@@ -50,6 +50,7 @@ TextRenderer::~TextRenderer() {
 }
 
 void TextRenderer::loadGlyphs(FT_Face face) {
+    owner = glfwGetCurrentContext();
     if (shader != nullptr) {
         shader->use();
     }

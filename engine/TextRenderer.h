@@ -34,7 +34,7 @@ class TextRenderer {
 public:
     // Needs a current GL context. The program is not owned.
     TextRenderer(std::string fontPath, int pixelSize, Shader* shader);
-    // Releases the glyph textures and the quad when a context is current.
+    // Releases the glyph textures and the quad while their context is current.
     ~TextRenderer();
 
     TextRenderer(const TextRenderer&) = delete;
@@ -53,4 +53,6 @@ private:
     GLuint vbo = 0;
     Shader* shader = nullptr;
     std::map<char, Character> characters;
+    // The context the GL objects were made in.
+    const void* owner = nullptr;
 };

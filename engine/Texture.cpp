@@ -31,6 +31,7 @@ Texture::Texture(const std::string& fileName) {
     const std::string filePath = "assets/textures/" + fileName;
     const DDSImage img = loadDDS(filePath.c_str());
 
+    owner = glfwGetCurrentContext();
     glGenTextures(1, &id);
     if (id != 0) {
         ++liveTextures;
@@ -58,8 +59,8 @@ Texture::Texture(const std::string& fileName) {
 Texture::~Texture() {
     std::printf("[Texture] Texture with id %d was deleted \n", int(id));
     if (id != 0) {
-        // Without a current context the name already went with the context.
-        if (glfwGetCurrentContext() != nullptr) {
+        // Once its context is gone the name went with it.
+        if (owner != nullptr && glfwGetCurrentContext() == owner) {
             glDeleteTextures(1, &id);
         }
         --liveTextures;

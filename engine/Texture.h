@@ -27,6 +27,8 @@ public:
 private:
     GLuint id = 0;
     bool loaded = false;
+    // The context the texture was made in; it is deleted only while that one is current.
+    const void* owner = nullptr;
 };
 
 // The empty texture that fills every texture slot without a real texture.

@@ -150,6 +150,36 @@ TEST_F(MeshGl, DestroyingWithoutACurrentContextSkipsGl) {
     EXPECT_EQ(Mesh::liveBufferCount(), buffersBefore);
 }
 
+TEST_F(MeshGl, DestroyingWhileAnotherContextIsCurrentLeavesThatContextAlone) {
+    auto box = Mesh::createBox(1, 1, 1);
+    uploadMesh(box);
+    const GLuint name = box->positionBuffer;
+
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* other = glfwCreateWindow(16, 16, "other", nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    glfwMakeContextCurrent(other);
+    // Make sure the other context holds a live buffer with the same name.
+    std::vector<GLuint> names(name + 1, 0);
+    glGenBuffers(GLsizei(names.size()), names.data());
+    for (GLuint n : names) {
+        glBindBuffer(GL_ARRAY_BUFFER, n);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(glIsBuffer(name), GL_TRUE);
+    box.reset();
+    EXPECT_EQ(glIsBuffer(name), GL_TRUE);
+    glDeleteBuffers(GLsizei(names.size()), names.data());
+    glfwMakeContextCurrent(window());
+    glfwDestroyWindow(other);
+    glfwMakeContextCurrent(window());
+
+    // A mesh from the other context uploads anew when it is used in this one.
+    auto quad = Mesh::createQuad(2, 2);
+    uploadMesh(quad);
+    EXPECT_EQ(glIsVertexArray(quad->vao), GL_TRUE);
+}
+
 TEST_F(MeshGl, FullScreenQuadCoversTheTarget) {
     // A minimal program reading location 0 only.
     const char* vs = "#version 430 core\nlayout(location=0) in vec3 p;\nvoid main(){gl_Position=vec4(p,1.0);}\n";

@@ -10,6 +10,11 @@
 
 struct GLFWwindow;
 
+#include "engine/Mesh.h"
+#include "engine/TextRenderer.h"
+
+#include <glm/glm.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,12 +50,17 @@ struct App {
     std::unique_ptr<Shader> bloom;
 
     // ---- Screen quad (AppText.cpp) ---------------------------------------
+    // Covers clip space from -1 to 1; every screen-space pass draws it.
+    std::shared_ptr<Mesh> plane;
 
     // ---- Render targets and lights (AppRender.cpp) -----------------------
 
     // ---- Main camera and level manager (AppLevels.cpp) -------------------
 
     // ---- Text renderer and HUD projection (AppText.cpp) ------------------
+    std::unique_ptr<TextRenderer> robotoTxt;
+    // HUD pixels with the origin at the bottom-left corner.
+    glm::mat4 projection{1.0f};
 
     // ---- Frame state of the cameras, picking and end screens, free camera (AppLevels.cpp)
 

@@ -1,10 +1,18 @@
 #include "game/App.h"
 
-void appCreateScreenQuad(App&) {
-    // The full-screen quad: Mesh::createQuad(2, 2), uploaded once.
+#include "engine/Mesh.h"
+#include "engine/Shader.h"
+#include "engine/TextRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+void appCreateScreenQuad(App& app) {
+    app.plane = Mesh::createQuad(2.0f, 2.0f);
+    uploadMesh(app.plane);
 }
 
-void appCreateTextRenderer(App&) {
-    // The HUD font ("assets/fonts/robo.ttf" at 45 pixels on the freetype
-    // program) and the HUD's orthographic projection over width x height.
+void appCreateTextRenderer(App& app) {
+    app.robotoTxt = std::make_unique<TextRenderer>("assets/fonts/robo.ttf", 45, app.freetype.get());
+    app.projection = glm::ortho(0.0f, float(app.width), 0.0f, float(app.height));
+    app.freetype->setUniform("projection", app.projection);
 }

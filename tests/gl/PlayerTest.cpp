@@ -1,0 +1,189 @@
+// The ball in a real world: grounding, the contact rules, steering limits,
+// jumping and its two bursts.
+
+#include "CourseFixture.h"
+
+#include "game/AnimatedObstacle.h"
+#include "game/Object3D.h"
+#include "game/Particle.h"
+#include "game/ParticleSystem.h"
+
+#include <GLFW/glfw3.h>
+
+namespace {
+
+using tavixtest::CourseTest;
+
+constexpr float oneStep = 0.5f / 60.0f;
+
+class PlayerTest : public CourseTest {
+protected:
+    // The ball resting on a wide slab with the given tag, settled in a state
+    // where it gets no push.
+    Player* restingBall(const char* tag)
+    {
+        floor = addBox<Object3D>(glm::vec3(0.0f), glm::vec3(50.0f, 0.5f, 5.0f), tag);
+        Player* ball = addPlayer(glm::vec3(0.0f, 0.85f, 0.0f));
+        state.setLevelCompleted();
+        for (int i = 0; i < 40; ++i)
+            frame(oneStep);
+        state.setPlaying();
+        return ball;
+    }
+
+    static ParticleSystem* burst(Player* ball, int index)
+    {
+        return static_cast<ParticleSystem*>(ball->children[static_cast<std::size_t>(index)]);
+    }
+
+    Object3D* floor = nullptr;
+};
+
+TEST_F(PlayerTest, OnTheGroundItIsGroundedAfterEveryStepAndLandsOnce)
+{
+    floor = addBox<Object3D>(glm::vec3(0.0f), glm::vec3(50.0f, 0.5f, 5.0f), "Ground");
+    Player* ball = addPlayer(glm::vec3(0.0f, 1.5f, 0.0f));
+    ParticleSystem* landing = burst(ball, 1);
+
+    int landings = 0;
+    bool wasActive = false;
+    for (int i = 0; i < 60; ++i) {
+        frame(oneStep);
+        if (landing->active && !wasActive)
+            ++landings;
+        wasActive = landing->active;
+    }
+    EXPECT_EQ(landings, 1);
+    // Rolling along the ground, every frame's step reported the floor.
+    for (int i = 0; i < 10; ++i) {
+        frame(oneStep);
+        EXPECT_TRUE(ball->getWasGrounded());
+        EXPECT_FALSE(ball->isGrounded()) << "cleared at the end of every playing frame";
+    }
+    EXPECT_FLOAT_EQ(ball->getSpeed(), 5.0f);
+}
+
+TEST_F(PlayerTest, AcceleratorAddsHalfPerStepAndGroundResetsTheSpeed)
+{
+    Player* ball = restingBall("Accelerator");
+    const float before = ball->getSpeed();
+    frame(oneStep);       // one step
+    frame(2.5f / 60.0f);  // three steps
+    EXPECT_FLOAT_EQ(ball->getSpeed(), before + 0.5f * 4.0f);
+    EXPECT_TRUE(ball->getWasGrounded()) << "a pad carries the ball like ground";
+    const float fast = ball->getSpeed();
+    EXPECT_FLOAT_EQ(ball->getImpulse().x, fast) << "the push follows the speed";
+
+    floor->getActor()->setName("Ground");
+    frame(oneStep);
+    EXPECT_FLOAT_EQ(ball->getSpeed(), 5.0f);
+}
+
+TEST_F(PlayerTest, NeverRollsBackAndSidewaysSpeedIsLimited)
+{
+    Player* ball = addPlayer(glm::vec3(0.0f, 10.0f, 0.0f));
+    phys::Actor* actor = ball->getActor();
+    const struct {
+        glm::vec3 given;
+        glm::vec3 limited;
+    } cases[] = {
+        {{-4.0f, -1.0f, 10.0f}, {0.0f, -1.0f, 3.0f}},
+        {{9.0f, 2.0f, -10.0f}, {5.0f, 2.0f, -3.0f}},
+        {{2.0f, 0.0f, 1.0f}, {2.0f, 0.0f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        actor->setLinearVelocity(c.given);
+        ball->applyMovement();
+        EXPECT_EQ(ball->getVelocity(), c.limited);
+        EXPECT_EQ(actor->getLinearVelocity(), c.limited);
+    }
+}
+
+TEST_F(PlayerTest, SteeringKeysAddSidewaysImpulseAndCancelTogether)
+{
+    Player* ball = addPlayer(glm::vec3(0.0f, 10.0f, 0.0f));
+    const struct {
+        bool d, a;
+        float z;
+    } cases[] = {{true, false, 3.0f}, {false, true, -3.0f}, {true, true, 0.0f}, {false, false, 0.0f}};
+    for (const auto& c : cases) {
+        Input::holdKey(GLFW_KEY_D, c.d);
+        Input::holdKey(GLFW_KEY_A, c.a);
+        frame(oneStep);
+        EXPECT_FLOAT_EQ(ball->getImpulse().z, c.z);
+        EXPECT_FLOAT_EQ(ball->getImpulse().x, 5.0f);
+    }
+}
+
+TEST_F(PlayerTest, JumpsOnlyFromTheGround)
+{
+    Player* ball = addPlayer(glm::vec3(0.0f, 10.0f, 0.0f));
+    beginFrame(oneStep);
+    pressKey(GLFW_KEY_SPACE);
+    scene.update();
+    frame(oneStep);
+    EXPECT_LT(ball->getActor()->getLinearVelocity().y, 0.0f) << "no jump in the air";
+
+    scene.clear();
+    ball = restingBall("Ground");
+    beginFrame(oneStep);
+    pressKey(GLFW_KEY_SPACE);
+    scene.update();
+    frame(oneStep);
+    // 95 / 15 upwards, less one step of gravity.
+    EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, 95.0f / 15.0f - 9.81f / 60.0f, 0.05f);
+}
+
+TEST_F(PlayerTest, TouchingAnObstacleEndsTheAttemptInAnyState)
+{
+    Player* ball = restingBall("Ground");
+    state.setGameFinished();
+    addBox<Object3D>(glm::vec3(0.0f, 0.8f, 0.0f) + glm::vec3(0.0f, 0.0f, 0.75f), glm::vec3(0.5f), "Obstacle");
+    frame(oneStep);
+    EXPECT_EQ(state.getState(), GameState::GameOver);
+    (void)ball;
+}
+
+// A block sliding across the ball's path shoves it sideways; tagged as an
+// obstacle it ends the attempt.
+TEST_F(PlayerTest, KinematicBlockMovingIntoThePathPushesTheBall)
+{
+    Player* ball = restingBall("Ground");
+    state.setLevelCompleted(); // no push of its own
+    auto* block = addBox<AnimatedObstacle>(glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(0.5f), "Ground",
+                                           glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(0.0f, 1.0f, 3.0f), 2.0f);
+    block->setMode(AnimatedObstacle::Clamp);
+    for (int i = 0; i < 150; ++i)
+        frame(1.0f / 60.0f);
+    EXPECT_GT(ball->getActor()->getPose().p.z, 0.5f);
+    EXPECT_EQ(state.getState(), GameState::LevelCompleted) << "a Ground block is harmless";
+
+    scene.clear();
+    ball = restingBall("Ground");
+    block = addBox<AnimatedObstacle>(glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(0.5f), "Obstacle",
+                                     glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(0.0f, 1.0f, 3.0f), 2.0f);
+    block->setMode(AnimatedObstacle::Clamp);
+    state.setLevelCompleted();
+    for (int i = 0; i < 150 && state.getState() != GameState::GameOver; ++i)
+        frame(1.0f / 60.0f);
+    EXPECT_EQ(state.getState(), GameState::GameOver);
+}
+
+TEST_F(PlayerTest, DeathBurstsOnceAndStopsTheDrawing)
+{
+    Player* ball = restingBall("Ground");
+    ParticleSystem* death = burst(ball, 0);
+    ball->disable();
+    EXPECT_FALSE(ball->active);
+    EXPECT_TRUE(death->active);
+    EXPECT_EQ(death->transform.getPosition(), ball->transform.getPosition());
+    const glm::vec3 first = death->particle(0)->position;
+
+    ball->getActor()->setGlobalPose(phys::Pose(glm::vec3(3.0f, 0.8f, 0.0f)));
+    frame(oneStep);
+    ball->disable();
+    EXPECT_EQ(death->particle(0)->position, first + death->particle(0)->velocity)
+        << "a second death respawns nothing";
+}
+
+} // namespace

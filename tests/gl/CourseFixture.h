@@ -40,6 +40,12 @@ protected:
                                      "material.useSpecTxt", "material.diffuseTxt", "material.normalTxt",
                                      "material.specularTxt", "material.uvScaling"})
                 program->addUniform(name);
+        // The shadow samplers get units of their own, as the render pipeline
+        // gives them, so that drawing is valid.
+        for (const auto& [name, unit] : {std::pair{"shadowMap", 2}, std::pair{"shadowCube", 3}}) {
+            objectShader->addUniform(name);
+            objectShader->setUniform(name, unit);
+        }
         scene.initPhysics();
     }
 

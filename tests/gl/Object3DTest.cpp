@@ -10,6 +10,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <sstream>
+#include <string>
+
 namespace {
 
 using tavixtest::CourseTest;
@@ -19,6 +22,17 @@ GLuint currentProgram()
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     return static_cast<GLuint>(program);
+}
+
+// The log without the lines that meshes print as they go.
+std::string classLines(const std::string& log)
+{
+    std::istringstream in(log);
+    std::string line, kept;
+    while (std::getline(in, line))
+        if (line.rfind("[Mesh]", 0) != 0)
+            kept += line + "\n";
+    return kept;
 }
 
 class Object3DTest : public CourseTest {
@@ -122,7 +136,7 @@ TEST_F(Object3DTest, ClearingACourseNamesEveryPieceAndLeavesNothingBehind)
 
         ::testing::internal::CaptureStdout();
         scene.clear();
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+        EXPECT_EQ(classLines(::testing::internal::GetCapturedStdout()),
                   "Object3D\nObject3D\nClickObstacle\nObstacle\nObject3D\nPlayer\n");
         EXPECT_EQ(world->actorCount(), 0u);
         EXPECT_EQ(world->triangleMeshCount(), 0u);

@@ -10,9 +10,23 @@
 #include "game/OscillatingObject.h"
 #include "game/SwipeObstacle.h"
 
+#include <cctype>
+#include <string>
+
 namespace {
 
 using tavixtest::CourseTest;
+
+// Test names from the cases' descriptions.
+template <class Info>
+std::string caseName(const Info& info)
+{
+    std::string name = info.param.what;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
 
 const glm::vec3 red(1.0f, 0.0f, 0.0f);
 const glm::vec3 green(0.0f, 1.0f, 0.0f);
@@ -145,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MotionCase{"ping-pong wraps to the way out", 2, 1.0f, 2.3f, 0.0f, 0.3f, 0.3f},
                       MotionCase{"ping-pong exactly at the bound", 2, 1.0f, 2.0f, 0.0f, 2.0f, 0.0f},
                       MotionCase{"start offset of 0.4 of 4 s", 1, 4.0f, 0.4f, 0.0f, 1.6f, 0.4f},
-                      MotionCase{"running adds the frame time", 1, 4.0f, 0.0f, 1.0f, 1.0f, 0.25f}));
+                      MotionCase{"running adds the frame time", 1, 4.0f, 0.0f, 1.0f, 1.0f, 0.25f}),
+    [](const auto& testCase) { return caseName(testCase); });
 
 TEST_F(ObstacleTest, ClicksToggleOnlyClickableObstacles)
 {
@@ -217,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Swipes, SwipeObstacleTest,
                                            SwipeCase{"left", true, {-100.0f, 0.0f}, false},
                                            SwipeCase{"up", true, {0.0f, -100.0f}, false},
                                            SwipeCase{"in place", true, {0.0f, 0.0f}, false},
-                                           SwipeCase{"right without a click", false, {100.0f, 0.0f}, false}));
+                                           SwipeCase{"right without a click", false, {100.0f, 0.0f}, false}),
+                         [](const auto& testCase) { return caseName(testCase); });
 
 TEST_F(ObstacleTest, SwipedBlockRunsOnceToItsEndAndRests)
 {

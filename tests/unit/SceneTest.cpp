@@ -128,7 +128,12 @@ TEST_P(SceneStepTest, RunsWholeStepsCoveringTheScaledFrame)
 INSTANTIATE_TEST_SUITE_P(Frames, SceneStepTest,
                          ::testing::Values(StepCase{0.02f, 1.0f, 2}, StepCase{0.01f, 1.0f, 1},
                                            StepCase{0.02f, 1.75f, 2}, StepCase{0.01f, 0.035f, 1},
-                                           StepCase{0.05f, 1.0f, 3}, StepCase{0.02f, 0.0f, 0}));
+                                           StepCase{0.05f, 1.0f, 3}, StepCase{0.02f, 0.0f, 0}),
+                         [](const auto& testCase) {
+                             const StepCase& c = testCase.param;
+                             return std::to_string(static_cast<int>(c.frameTime * 1000.0f + 0.5f)) + "ms_scale" +
+                                    std::to_string(static_cast<int>(c.scale * 1000.0f + 0.5f)) + "permille";
+                         });
 
 TEST_F(SceneTest, BallRestingOnKinematicSlabIsReportedInEveryStep)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +146,22 @@ TEST(DDS, MovingLeavesTheSourceEmpty) {
     third = std::move(second);
     EXPECT_EQ(second.data, nullptr);
     EXPECT_EQ(third.data, data);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DDS, EveryShippedTextureIsAccepted) {
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TAVIX_SOURCE_DIR) + "/assets/textures")) {
+        if (entry.path().extension() != ".dds") continue;
+        const DDSImage img = loadDDS(entry.path().c_str());
+        EXPECT_NE(img.data, nullptr) << entry.path();
+        EXPECT_GT(img.size, 0u) << entry.path();
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -201,6 +203,47 @@ TEST(MeshTangents, BoxTangentsFollowTheTextureU) {
         EXPECT_NEAR(glm::dot(box->tangents[v], box->normals[v]), 0.0f, 1e-5f) << v;
         EXPECT_GT(glm::length(box->tangents[v]), 0.0f) << v;
     }
+}
+
+TEST(MeshObj, EveryShippedModelBecomesOneConsistentMesh) {
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("assets/objects")) {
+        if (entry.path().extension() != ".obj") continue;
+        const auto mesh = Mesh::loadObj(entry.path().string());
+        EXPECT_FALSE(mesh->positions.empty()) << entry.path();
+        expectConsistentLists(*mesh);
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+TEST(MeshObj, MissingFileGivesAnEmptyMesh) {
+    const auto mesh = Mesh::loadObj("assets/objects/no_such_model.obj");
+    EXPECT_TRUE(mesh->positions.empty());
+    EXPECT_TRUE(mesh->indices.empty());
+    EXPECT_TRUE(mesh->tangents.empty());
+}
+
+TEST(MeshObj, FaceCornersKeepTheirAttributesUnchanged) {
+    const std::string path = ::testing::TempDir() + "tavix_mesh_quad.obj";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 5\n"
+                   "f 1/1/1 2/2/1 3/3/1 4/4/1\n",
+                   f);
+        std::fclose(f);
+    }
+    const auto mesh = Mesh::loadObj(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(mesh->positions.size(), 4u);
+    EXPECT_EQ(mesh->positions[2], glm::vec3(2, 3, 0));
+    EXPECT_EQ(mesh->uvs[3], glm::vec2(0, 1));
+    EXPECT_EQ(mesh->normals[0], glm::vec3(0, 0, 5)); // not normalised
+    EXPECT_EQ(mesh->indices.size(), 6u);
+    expectConsistentLists(*mesh);
+    // u runs along +x over 2 units.
+    EXPECT_EQ(mesh->tangents[0], glm::vec3(2, 0, 0));
 }
 
 } // namespace

@@ -14,3 +14,13 @@ export GALLIUM_DRIVER=llvmpipe
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" "$@"
+
+# Fuzz the OBJ/MTL and DDS readers for half a minute each, in parallel, in a
+# tree of their own built with clang's fuzzer and sanitizers.
+# TAVIX_NO_FUZZ=1 skips this step.
+if [ -z "${TAVIX_NO_FUZZ:-}" ] && command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVIX_FUZZ=ON -DTAVIX_BUILD_BENCH=OFF
+  cmake --build build-fuzz -j"$jobs" --target tavix_fuzz
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
+fi

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes the DDS fixture files under tests/data/dds/: a few good files and the
-broken ones the reader must refuse. Run from the repository root."""
+broken ones the reader must refuse. Runs from any directory."""
 
 import os
 import struct
 
-OUT = os.path.join("tests", "data", "dds")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "dds")
 
 
 def header(width, height, linear_size, fourcc, mip_count=1):

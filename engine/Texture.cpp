@@ -22,8 +22,6 @@ bool uploadable(const DDSImage& img) {
 
 } // namespace
 
-const std::shared_ptr<Texture> defaultTexture = std::make_shared<Texture>("");
-
 Texture::Texture(const std::string& fileName) {
     if (fileName.empty()) {
         return;

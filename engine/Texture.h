@@ -32,4 +32,6 @@ private:
 };
 
 // The empty texture that fills every texture slot without a real texture.
-extern const std::shared_ptr<Texture> defaultTexture;
+// Inline, so that it is ready before any static object of a file that
+// includes this header is made.
+inline const std::shared_ptr<Texture> defaultTexture = std::make_shared<Texture>("");

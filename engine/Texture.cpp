@@ -10,14 +10,17 @@ namespace {
 
 int liveTextures = 0;
 
-// An image GL would reject: none at all, or larger than the driver allows.
-bool uploadable(const DDSImage& img) {
+// Why GL could not take the image, or null when it can.
+const char* uploadProblem(const DDSImage& img) {
     if (img.empty()) {
-        return false;
+        return "missing file or not a sound DXT1/DXT3/DXT5 DDS image";
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    return maxSize <= 0 || (img.width <= GLuint(maxSize) && img.height <= GLuint(maxSize));
+    if (maxSize > 0 && (img.width > GLuint(maxSize) || img.height > GLuint(maxSize))) {
+        return "larger than the driver's texture size limit";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -38,14 +41,14 @@ Texture::Texture(const std::string& fileName) {
     glBindTexture(GL_TEXTURE_2D, id);
     // A texture without an image samples as black and raises no GL error;
     // uploading the empty record would.
-    loaded = uploadable(img);
+    const char* problem = uploadProblem(img);
+    loaded = problem == nullptr;
     if (loaded) {
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, img.format, GLsizei(img.width), GLsizei(img.height), 0,
                                GLsizei(img.size), img.data);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
-        std::printf("[Texture] Could not load texture '%s': missing file or not a DXT1/DXT3/DXT5 DDS image\n",
-                    filePath.c_str());
+        std::printf("[Texture] Could not load texture '%s': %s\n", filePath.c_str(), problem);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -99,6 +102,34 @@ TEST_F(TextureGl, MissingOrRejectedFileNamesTheFileAndRaisesNoGlError) {
         EXPECT_NE(out.find(std::string("assets/textures/") + name), std::string::npos) << out;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
     }
+}
+
+TEST_F(TextureGl, ImageBeyondTheDriversLimitIsRefusedWithoutGlError) {
+    // A sound DXT1 file 65536 pixels wide: more than any driver takes.
+    const uint32_t width = 65536;
+    const uint32_t height = 4;
+    const uint32_t size = (width / 4) * (height / 4) * 8;
+    std::vector<unsigned char> bytes(128 + size, 0x55);
+    std::memcpy(bytes.data(), "DDS ", 4);
+    auto put = [&bytes](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(12, height);
+    put(16, width);
+    put(20, size);
+    std::memcpy(bytes.data() + 84, "DXT1", 4);
+    {
+        std::ofstream out("assets/textures/too_wide.dds", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    testing::internal::CaptureStdout();
+    {
+        Texture texture("too_wide.dds");
+        EXPECT_FALSE(texture.hasImage());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("assets/textures/too_wide.dds': larger than"), std::string::npos) << out;
 }
 
 TEST_F(TextureGl, EmptyNameMakesNoGlObject) {

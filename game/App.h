@@ -10,6 +10,9 @@
 
 struct GLFWwindow;
 
+#include "game/Light.h"
+#include "game/PostProcess.h"
+#include "game/RenderTargets.h"
 #include "engine/Mesh.h"
 #include "engine/TextRenderer.h"
 
@@ -18,6 +21,7 @@ struct GLFWwindow;
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Shader;
 
@@ -54,6 +58,13 @@ struct App {
     std::shared_ptr<Mesh> plane;
 
     // ---- Render targets and lights (AppRender.cpp) -----------------------
+    // mfb ... pdb: the five off-screen targets of every frame.
+    RenderTargets targets;
+    Light dir = makeDirectionalLight();
+    Light point = makePointLight();
+    // dir, then point, as the lights buffer holds them.
+    std::vector<Light> lights;
+    GLuint lightsUBO = 0;
 
     // ---- Main camera and level manager (AppLevels.cpp) -------------------
 
@@ -65,6 +76,7 @@ struct App {
     // ---- Frame state of the cameras, picking and end screens, free camera (AppLevels.cpp)
 
     // ---- HUD lines of the current frame (AppRender.cpp) ------------------
+    std::vector<TextInfo> txtInfo;
 
     // ---- Loop (App.cpp) --------------------------------------------------
     // End-screen blur amount, 0 to 1; the level keys reset it.

@@ -1,15 +1,18 @@
 #include "game/App.h"
 
-void appCreateRenderTargets(App&) {
-    // The five render targets and the "pfb value: ... pdb: ..." line.
+void appCreateRenderTargets(App& app) {
+    app.targets = createRenderTargets(app.width, app.height);
 }
 
-void appCreateLights(App&) {
-    // The two lights, their uniform buffer on binding point 3 and "numLights".
+void appCreateLights(App& app) {
+    app.dir = makeDirectionalLight();
+    app.point = makePointLight();
+    app.lights = {app.dir, app.point};
+    app.lightsUBO = createLightsBuffer(app.lights);
 }
 
-void appBeginHudLines(App&) {
-    // Every frame starts with an empty list of HUD lines.
+void appBeginHudLines(App& app) {
+    app.txtInfo.clear();
 }
 
 void appRenderFrame(App&) {

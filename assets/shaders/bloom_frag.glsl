@@ -11,7 +11,8 @@ out vec4 fragColor;
 
 void main()
 {
-    vec3 hdr = texture(scene, uv).rgb + texture(bloomBlur, uv).rgb;
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec3 hdr = texelFetch(scene, p, 0).rgb + texelFetch(bloomBlur, p, 0).rgb;
     float e = max(exposure, 1e-3);
     vec3 mapped = (vec3(1.0) - exp(-hdr * e)) / (1.0 - exp(-e));
     fragColor = vec4(mapped, 1.0);

@@ -11,7 +11,7 @@ out vec4 fragColor;
 
 void main()
 {
-    vec3 color = texture(text, uv).rgb;
+    vec3 color = texelFetch(text, ivec2(gl_FragCoord.xy), 0).rgb;
     float glow = smoothstep(0.8, 1.2, dot(color, threshold));
     fragColor = vec4(color * glow, 1.0);
 }

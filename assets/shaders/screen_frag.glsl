@@ -7,6 +7,7 @@ out vec4 fragColor;
 
 void main()
 {
-    // Opaque, so that blending leaves exactly the image.
-    fragColor = vec4(texture(text, uv).rgb, 1.0);
+    // The image has the viewport's size: one texel per pixel. Opaque, so
+    // that blending leaves exactly the image.
+    fragColor = vec4(texelFetch(text, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
 }

@@ -8,7 +8,7 @@
 namespace phys {
 namespace {
 
-constexpr float kMeshMargin = 0.02f;
+constexpr float kMeshMargin = 0.04f;
 
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -52,7 +52,10 @@ TriangleMeshGeometry* World::cookTriangleMesh(const std::vector<glm::vec3>& posi
         int(mesh->indices.size() / 3), mesh->indices.data(), int(3 * sizeof(int)), int(positions.size()),
         mesh->vertices.data(), int(3 * sizeof(btScalar)));
     mesh->shape = std::make_unique<btBvhTriangleMeshShape>(mesh->triangles.get(), true, true);
-    // Without a margin a resting ball loses its contact in some steps.
+    // Only triangles within the margin of the ball are tested: 0.04 gives a
+    // mesh the same reach as any other shape (a pair counts as touching
+    // within 0.04), and without a margin a resting ball loses its contact in
+    // some steps.
     mesh->shape->setMargin(kMeshMargin);
     mesh->edgeInfo = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(mesh->shape.get(), mesh->edgeInfo.get());

@@ -107,6 +107,40 @@ TEST(PhysicsContacts, WallNormalPointsAwayFromTheWall)
     EXPECT_LT(ball->getPose().p.x, 2.5f - kBallRadius + 0.05f);
 }
 
+// A pair counts as touching while the gap between its shapes is below 0.04.
+TEST(PhysicsContacts, WallIsReportedWithinReachOnly)
+{
+    for (const bool meshWall : {false, true}) {
+        for (const float gap : {0.0f, 0.03f, 0.05f}) {
+            phys::World world;
+            ContactLog log;
+            log.attach(world);
+            makeSlab(world, phys::Pose(glm::vec3(0.0f, -0.5f, 0.0f)), {5.0f, 0.5f, 5.0f});
+            const float x = kBallRadius + gap; // the wall's face
+            phys::Actor* wall = nullptr;
+            if (meshWall) {
+                const std::vector<glm::vec3> corners = {{x, -1, -5}, {x, 3, -5}, {x, 3, 5}, {x, -1, 5}};
+                wall = world.createStaticMesh(phys::Pose(), world.cookTriangleMesh(corners, {0, 2, 1, 0, 3, 2}));
+            } else {
+                wall = makeSlab(world, phys::Pose(glm::vec3(x + 0.5f, 1.0f, 0.0f)), {0.5f, 1.0f, 5.0f});
+            }
+            phys::Actor* ball = makeBall(world, {0.0f, kBallRadius, 0.0f});
+            int touching = 0;
+            for (int i = 0; i < 10; ++i) {
+                log.reports.clear();
+                world.step(kStep);
+                touching += log.pairsWith(ball, wall);
+                for (const Report& r : log.reports) {
+                    if (r.first == wall || r.second == wall) {
+                        EXPECT_NEAR(r.points.front().separation, gap, 1e-3f);
+                    }
+                }
+            }
+            EXPECT_EQ(touching, gap < 0.04f ? 10 : 0) << (meshWall ? "mesh" : "box") << " gap " << gap;
+        }
+    }
+}
+
 TEST(PhysicsContacts, NoReportsBetweenKinematicAndStaticActors)
 {
     phys::World world;

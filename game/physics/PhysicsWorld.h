@@ -147,11 +147,13 @@ public:
                                            const std::vector<std::uint32_t>& indices);
     void releaseTriangleMesh(TriangleMeshGeometry* geometry);
 
-    // Exactly one simulation step of dt seconds (no step when dt <= 0), then
-    // the contact reports of that step.
+    // Exactly one simulation step of dt seconds (none when dt <= 0 or when
+    // called from a contact callback), then the contact reports of that step.
     void step(float dt);
 
     // Nearest blocking hit along the ray within maxDistance; false on a miss.
+    // Every actor blocks, with or without user data. Meshes are hit from their
+    // front side only; a ray starting inside a box or ball hits it at distance 0.
     bool raycast(const glm::vec3& origin, const glm::vec3& unitDirection, float maxDistance,
                  RaycastHit& hit) const;
 

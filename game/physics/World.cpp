@@ -179,6 +179,29 @@ void World::Impl::destroy(Actor* actor)
     dropMeshUser(mesh);
 }
 
+Actor* World::Impl::solidAround(const btVector3& point) const
+{
+    for (Actor* actor : actors) {
+        const btRigidBody& body = *actor->impl_->body;
+        if (!body.getBroadphaseHandle()) {
+            continue;
+        }
+        const btVector3 local = body.getWorldTransform().invXform(point);
+        const btCollisionShape* shape = body.getCollisionShape();
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            if (local.length() <= static_cast<const btSphereShape*>(shape)->getRadius()) {
+                return actor;
+            }
+        } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            if (std::abs(local.x()) <= h.x() && std::abs(local.y()) <= h.y() && std::abs(local.z()) <= h.z()) {
+                return actor;
+            }
+        }
+    }
+    return nullptr;
+}
+
 World::World() : impl_(std::make_unique<Impl>()) {}
 
 World::~World() = default;
@@ -259,6 +282,14 @@ bool World::raycast(const glm::vec3& origin, const glm::vec3& unitDirection, flo
     // A NaN anywhere in the ray makes the length NaN.
     if (!(maxDistance > 0.0f) || !(length > SIMD_EPSILON) || !std::isfinite(length)) {
         return false;
+    }
+    // A ray that starts inside a box or a ball is blocked at once.
+    if (Actor* around = impl_->solidAround(from)) {
+        hit.actor = around;
+        hit.position = origin;
+        hit.normal = -toGlm((to - from) / length);
+        hit.distance = 0.0f;
+        return true;
     }
     btCollisionWorld::ClosestRayResultCallback result(from, to);
     // Meshes are hit from their front side only; convex shapes get the exact cast.

@@ -85,6 +85,9 @@ struct World::Impl {
     void dropMeshUser(TriangleMeshGeometry* mesh);
     void freeMesh(TriangleMeshGeometry* mesh);
 
+    // The box or ball whose inside holds the point, if any.
+    Actor* solidAround(const btVector3& point) const;
+
     void beforeStep(float dt);
     void afterStep(float dt);
     void collectReports();

@@ -36,6 +36,26 @@ TEST(PhysicsRaycast, NearestActorIsHitWhetherOrNotItCarriesUserData)
     EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
 }
 
+TEST(PhysicsRaycast, RayStartingInsideABoxOrBallIsBlockedAtOnce)
+{
+    phys::World world;
+    phys::Actor* box = makeSlab(world, phys::Pose(glm::vec3(0.0f), glm::angleAxis(0.5f, glm::vec3(0, 1, 0))),
+                                {2.0f, 1.0f, 2.0f});
+    phys::Actor* ball = makeBall(world, {10.0f, 0.0f, 0.0f});
+    phys::RaycastHit hit;
+    ASSERT_TRUE(world.raycast({0.5f, 0.5f, 0.0f}, kAlongX, 100.0f, hit));
+    EXPECT_EQ(hit.actor, box);
+    EXPECT_EQ(hit.distance, 0.0f);
+    EXPECT_EQ(hit.normal, -kAlongX);
+    ASSERT_TRUE(world.raycast({10.1f, 0.0f, 0.0f}, -kAlongX, 100.0f, hit));
+    EXPECT_EQ(hit.actor, ball);
+    EXPECT_EQ(hit.distance, 0.0f);
+    // Just outside the ball the ray goes on to the box.
+    ASSERT_TRUE(world.raycast({10.0f, 0.0f, 0.31f}, -kAlongX, 100.0f, hit));
+    EXPECT_EQ(hit.actor, box);
+    EXPECT_GT(hit.distance, 5.0f);
+}
+
 TEST(PhysicsRaycast, MeshTrianglesAreHitFromTheFrontOnly)
 {
     phys::World world;

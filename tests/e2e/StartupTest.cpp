@@ -11,8 +11,13 @@ using tavixtest::RunResult;
 using tavixtest::TempAssets;
 using tavixtest::XWindowProbe;
 
-// The clear colour (1.0, 0.4, 0.9) in 8 bits per channel.
-constexpr std::array<int, 3> clearColour{255, 102, 230};
+// The sky is the clear colour (1.0, 0.4, 0.9): full red, strong blue, less
+// green. Tone mapping may lift green and blue, never above red, and an empty
+// window (black) never passes.
+bool showsTheSky(const std::array<int, 3>& rgb) {
+    const int red = rgb[0], green = rgb[1], blue = rgb[2];
+    return red >= 230 && green <= red - 20 && blue >= green;
+}
 
 // Starts the game, waits for its window, checks its size and that frames
 // reach the screen, then closes it the way a window manager would.
@@ -23,7 +28,9 @@ RunResult playUntilClosed(const TempAssets& assets, const std::string& title, in
     if (probe.waitForWindow(title, run.pid(), 20s)) {
         EXPECT_EQ(probe.width(), width);
         EXPECT_EQ(probe.height(), height);
-        EXPECT_TRUE(probe.waitForPixel(2, 2, clearColour, 3, 20s)) << "no frame with the clear colour was shown";
+        EXPECT_TRUE(probe.waitForPixel(2, 2, showsTheSky, 20s))
+            << "no frame with the sky's clear colour was shown; the corner is "
+            << testing::PrintToString(probe.pixel(2, 2).value_or(std::array<int, 3>{-1, -1, -1}));
         probe.requestClose();
     } else {
         ADD_FAILURE() << "no window titled '" << title << "'";

@@ -119,24 +119,33 @@ std::optional<std::array<int, 3>> XWindowProbe::pixel(int x, int y) const {
     return rgb;
 }
 
-bool XWindowProbe::waitForPixel(int x, int y, std::array<int, 3> rgb, int tolerance,
+bool XWindowProbe::waitForPixel(int x, int y, const std::function<bool(const std::array<int, 3>&)>& accept,
                                 std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (const auto seen = pixel(x, y)) {
-            bool close = true;
-            for (int i = 0; i < 3; ++i) {
-                close = close && std::abs((*seen)[i] - rgb[i]) <= tolerance;
-            }
-            if (close) {
-                return true;
-            }
+        if (const auto seen = pixel(x, y); seen && accept(*seen)) {
+            return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool XWindowProbe::waitForPixel(int x, int y, std::array<int, 3> rgb, int tolerance,
+                                std::chrono::milliseconds timeout) const {
+    return waitForPixel(
+        x, y,
+        [&](const std::array<int, 3>& seen) {
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(seen[i] - rgb[i]) > tolerance) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        timeout);
 }
 
 void XWindowProbe::requestClose() const {

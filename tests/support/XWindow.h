@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ public:
 
     // The window's pixel at (x, y) from the top-left corner, as 8-bit RGB.
     [[nodiscard]] std::optional<std::array<int, 3>> pixel(int x, int y) const;
+    // Waits until the pixel at (x, y) is accepted.
+    [[nodiscard]] bool waitForPixel(int x, int y, const std::function<bool(const std::array<int, 3>&)>& accept,
+                                    std::chrono::milliseconds timeout) const;
     // Waits until the pixel at (x, y) is within tolerance of rgb.
     [[nodiscard]] bool waitForPixel(int x, int y, std::array<int, 3> rgb, int tolerance,
                                     std::chrono::milliseconds timeout) const;

@@ -14,29 +14,41 @@ from the file and the physics can cook it as a solid.
 
 The ramp, in the game's terms
 -----------------------------
-Level 3 puts each ramp 0.1265 below the top of its slab, 2 units to the +z
-side of the slab's centre line and 5.5 to 10.6 units before the slab's far end.
-Level 5 puts its one ramp 0.567 below the top of slab 5, 1.5 to the +z side,
-2.28 units beyond the slab's far end (over the gap). So the model:
-  * lies 2 units towards -z from its origin (RAMP_Z_CENTRE), so that it sits on
-    the course's centre line, where the ball rolls;
-  * reaches far back from its origin (RAMP_BACK): the sloped face rises out of
-    the slab top well before level 5's slab edge, so the ball rolls from the
-    slab onto the ramp instead of dropping into the gap; in level 3 its lower
-    part is hidden in the slab;
-  * has its lip only RAMP_FRONT ahead of its origin, so in level 3 it ends on
-    the slab.
-A ramp that has not been clicked is ground: at the ball's speed of 5 it gives a
-small hop. A clicked ramp is an accelerator: every physics step that the ball
-touches it raises the ball's speed by 0.5, and the x velocity limit and the
-forward push follow the speed, so the ball leaves the lip at about
-5 + 0.5 * (steps on the ramp) and keeps that speed in the air until it lands
-on ground again. The gaps that follow (67.5, 39.4 up 7.6, 87.6 down 19.5,
-31.5 up 13.1 and 73.1 down 3.6 in level 3; 53.7 up 9.6 in level 5), with
-steering sideways limited to 0.6 times the speed, need a flight of about
-50 to 100 units: the ramp is long (many steps of acceleration) and its lip is
-steep enough to throw the ball high, while staying below the 36.9 degree limit
-for being grounded so that the ball can still jump from it.
+Where it sits. Level 3 puts each ramp's origin 0.1265 below the top of its
+slab, 2 units to the +z side of the slab's centre line and 5.5 to 10.6 units
+before the slab's far end. Level 5 puts its ramp 0.567 below the top of slab 5,
+1.5 units to the +z side and 2.28 units beyond that slab's far end, over the
+gap. So the model lies 2 units towards -z from its origin (RAMP_Z_CENTRE), on
+the course's centre line; its lip is only RAMP_FRONT = 1 ahead of the origin,
+so in level 3 it ends on the slab; and it reaches 11 units back, so that in
+level 5 its surface rises out of slab 5 about 7 units before the slab's edge
+(the ball rolls onto it instead of dropping into the gap). Its lowest part is
+hidden in the slab.
+
+What it must do. Unclicked, a ramp is ground. Clicked, it is an accelerator:
+each physics step in which the ball touches it raises the ball's speed by 0.5,
+and the forward push (speed / 15 per frame) and the x velocity limit follow the
+speed. So the ball leaves the lip at about 5 + 0.5 * (steps on the ramp) and
+keeps that speed in the air (sideways speed up to 0.6 of it) until it touches
+ground again. From the lip the ball must land on the next slab, before the
+next ramp, with its sideways steering done by then:
+  level 3: 72 to 100 units on at the same height, 63 to 81 units on and 7.6
+  higher (and 36 units sideways), 94 to 125 on and 19.5 lower, 38 to 70 on and
+  13.1 higher, 79 units or more on and 3.6 lower (the goal is on that slab);
+  level 5: 50 to 71 units on and 9.6 higher (the wall on the way is clicked
+  away).
+Such flights need about 23 units/s and a launch about 30 degrees up. A ramp
+12 long with its lip 7.6 high (a 32.7 degree slope, under the 36.9 degrees up
+to which the ball counts as grounded) gives, with the game stepping once per
+frame at 60 frames/s, 37 steps of acceleration: 23.5 units/s at the lip. The
+ball then lands 85, 73, 106, 62 and 90 units on in level 3 and 64 in level 5:
+the player clicks each ramp before the ball gets there, steers towards the
+next slab in the air and does not jump (a jump at the lip flies too far).
+Each landing still succeeds with the launch speed 1 lower or 2 higher.
+The last 0.6 units before the lip turn down by 12 degrees in three facets:
+over a sharp lip edge the ball was kicked up by between 0 and 5 units/s
+depending on where in a physics step it crossed the edge; the facets make the
+launch the same every time.
 
 The arrow, in the game's terms
 ------------------------------
@@ -47,7 +59,8 @@ left, right on the screen) towards the next slab; with the tail at the origin
 each one reaches away from the course and never blocks the ball's way. Levels
 1 and 4 draw it at scale 0.3, 3 units above each swipe gate, bobbing along the
 swipe direction, where it is ARROW_LENGTH * 0.3 tall. The closing scene does
-not use it; its blocks use test.obj.
+not use it; its blocks are test.obj cubes, drawn at the cube's own size over
+collision boxes of half extent 1 (that scene is only a backdrop).
 """
 
 import math
@@ -60,12 +73,16 @@ BALL_SLICES = 32
 
 CUBE_HALF = 1.5
 
-# Ramp profile along x (local): straight slope from RAMP_BACK (height 0) to the
-# lip at RAMP_FRONT (height RAMP_HEIGHT), then a vertical front face down to
-# the flat bottom at height 0.
-RAMP_BACK = -13.0
+# Ramp profile along x (local): a straight slope from its back edge (height 0)
+# to the lip RAMP_LENGTH further on at x = RAMP_FRONT, RAMP_HEIGHT high; over
+# the last RAMP_LIP_ROUNDING the surface turns down by RAMP_LIP_TURN degrees in
+# RAMP_LIP_FACETS facets. A vertical front face and a flat bottom close it.
+RAMP_LENGTH = 12.0
+RAMP_HEIGHT = 7.6
 RAMP_FRONT = 1.0
-RAMP_HEIGHT = 6.0
+RAMP_LIP_ROUNDING = 0.6
+RAMP_LIP_TURN = 12.0
+RAMP_LIP_FACETS = 3
 RAMP_Z_CENTRE = -2.0
 RAMP_HALF_WIDTH = 2.5
 
@@ -219,11 +236,40 @@ def prism(name, outline, x0, x1, uv_scale):
     return obj
 
 
+def ramp_profile():
+    """(x, height) points of the riding surface, from the back edge to the lip:
+    a straight slope, then a few facets that turn the surface down a little, so
+    that the ball leaves the lip the same way whatever its position in the
+    physics step (a sharp lip edge kicks it up by a varying amount)."""
+    def profile(slope):
+        x, h = RAMP_FRONT - RAMP_LENGTH, 0.0
+        points = [(x, h)]
+        x += RAMP_LENGTH - RAMP_LIP_ROUNDING
+        h += (RAMP_LENGTH - RAMP_LIP_ROUNDING) * math.tan(slope)
+        points.append((x, h))
+        for k in range(1, RAMP_LIP_FACETS + 1):
+            step = RAMP_LIP_ROUNDING / RAMP_LIP_FACETS
+            x += step
+            h += step * math.tan(slope - math.radians(RAMP_LIP_TURN) * k / RAMP_LIP_FACETS)
+            points.append((x, h))
+        return points
+
+    # The slope that brings the lip to RAMP_HEIGHT, found by bisection.
+    low, high = 0.0, math.pi / 2 - 0.01
+    for _ in range(60):
+        middle = (low + high) / 2
+        low, high = (middle, high) if profile(middle)[-1][1] < RAMP_HEIGHT else (low, middle)
+    points = profile(low)
+    points[-1] = (RAMP_FRONT, RAMP_HEIGHT)
+    return points
+
+
 def ramp():
-    """Wedge along +x, extruded across z (the outline is in the x-y plane)."""
+    """The profile extruded across z, closed by a flat bottom and a vertical front face."""
     obj = ObjWriter("Ramp")
     z0, z1 = RAMP_Z_CENTRE - RAMP_HALF_WIDTH, RAMP_Z_CENTRE + RAMP_HALF_WIDTH
-    back, front, top = (RAMP_BACK, 0.0), (RAMP_FRONT, 0.0), (RAMP_FRONT, RAMP_HEIGHT)
+    profile = ramp_profile()
+    back, corner = profile[0], (RAMP_FRONT, 0.0)
     s = 0.25
 
     def p(xy, z):
@@ -232,17 +278,18 @@ def ramp():
     def uv(xy):
         return (xy[0] * s, xy[1] * s)
 
-    # Side faces: seen from +z the outline back, front, top is counter-clockwise.
-    obj.flat_face([p(back, z1), p(front, z1), p(top, z1)], [uv(back), uv(front), uv(top)])
-    obj.flat_face([p(back, z0), p(top, z0), p(front, z0)], [uv(back), uv(top), uv(front)])
-    slope = math.hypot(RAMP_FRONT - RAMP_BACK, RAMP_HEIGHT) * s
+    # Side faces: fans from the bottom corner under the lip, which sees the whole profile.
+    for a, b in zip(profile, profile[1:]):
+        obj.flat_face([p(corner, z1), p(b, z1), p(a, z1)], [uv(corner), uv(b), uv(a)])
+        obj.flat_face([p(corner, z0), p(a, z0), p(b, z0)], [uv(corner), uv(a), uv(b)])
     depth = (z1 - z0) * s
-    # Sloped top, flat bottom and front face, each as two triangles.
-    for a, b, c, d, length in [
-        (p(back, z1), p(top, z1), p(top, z0), p(back, z0), slope),
-        (p(back, z0), p(front, z0), p(front, z1), p(back, z1), (RAMP_FRONT - RAMP_BACK) * s),
-        (p(front, z0), p(top, z0), p(top, z1), p(front, z1), RAMP_HEIGHT * s),
-    ]:
+    top = profile[-1]
+    strips = [(p(a, z1), p(b, z1), p(b, z0), p(a, z0), math.hypot(b[0] - a[0], b[1] - a[1]) * s)
+              for a, b in zip(profile, profile[1:])]
+    strips.append((p(back, z0), p(corner, z0), p(corner, z1), p(back, z1), (RAMP_FRONT - back[0]) * s))
+    strips.append((p(corner, z0), p(top, z0), p(top, z1), p(corner, z1), top[1] * s))
+    # Riding surface, flat bottom and front face, each quad as two triangles.
+    for a, b, c, d, length in strips:
         tex = [(0, 0), (length, 0), (length, depth), (0, depth)]
         obj.flat_face([a, b, c], [tex[0], tex[1], tex[2]])
         obj.flat_face([a, c, d], [tex[0], tex[2], tex[3]])

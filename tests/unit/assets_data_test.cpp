@@ -178,10 +178,18 @@ TEST(AssetsModels, RampAndArrowAreClosedSolids) {
     for (const char* name : {"ramp.obj", "arrow.obj"}) expectClosedAndOutward(name, loadModel(name));
 }
 
-// What the levels rely on: the ramp stands on its origin's height and lies
-// beside the origin towards -z; the arrow grows from its origin along +y.
+// What the levels rely on: the ramp stands on its origin's height, lies beside
+// the origin towards -z and reaches back over level 5's slab edge, and no part
+// of its top is too steep for the ball to count as grounded on it; the arrow
+// grows from its origin along +y.
 TEST(AssetsModels, RampAndArrowSitWhereTheLevelsPlaceThem) {
-    const auto [rampLo, rampHi] = bounds(loadModel("ramp.obj"));
+    const Model ramp = loadModel("ramp.obj");
+    for (const auto& n : ramp.normals) {
+        if (n[1] > 0) {
+            EXPECT_GT(n[1] / std::sqrt(dot(n, n)), 0.8) << "a ramp face steeper than 36.9 degrees";
+        }
+    }
+    const auto [rampLo, rampHi] = bounds(ramp);
     EXPECT_DOUBLE_EQ(rampLo[1], 0.0);
     EXPECT_LT(rampLo[0], -2.28) << "the ramp must reach back over level 5's slab";
     EXPECT_NEAR((rampLo[2] + rampHi[2]) / 2, -2.0, 0.5);

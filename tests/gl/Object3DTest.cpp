@@ -35,6 +35,13 @@ std::string classLines(const std::string& log)
     return kept;
 }
 
+glm::mat4 viewProjOf(const Shader& shader)
+{
+    glm::mat4 m(0.0f);
+    glGetUniformfv(shader.getProgram(), shader.getUniformLocation("viewProj"), &m[0][0]);
+    return m;
+}
+
 class Object3DTest : public CourseTest {
 protected:
     // A kinematic box drawn from a model that the level scaled.
@@ -110,6 +117,13 @@ TEST_F(Object3DTest, SceneRenderSendsTheCameraAndDrawsTheCourse)
     GLfloat viewPos[3] = {};
     glGetUniformfv(objectShader->getProgram(), objectShader->getUniformLocation("viewPos"), viewPos);
     EXPECT_FLOAT_EQ(viewPos[1], 1.0f);
+    EXPECT_EQ(viewProjOf(*objectShader), camera.getProjection() * glm::inverse(camera.transform.getMatrix()));
+
+    // A camera that holds a view matrix is used as it is, and its column 3
+    // still goes out as the position.
+    camera.setTransformIsView(true);
+    scene.render();
+    EXPECT_EQ(viewProjOf(*objectShader), camera.getProjection() * camera.transform.getMatrix());
     scene.setActiveCamera(nullptr);
 }
 

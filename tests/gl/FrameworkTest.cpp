@@ -30,13 +30,17 @@ protected:
 
 TEST_F(FrameworkTest, WithoutAContextNothingIsBuilt) {
     frameworkCleanup();
+    const TeapotBuffers before = getTeapotBuffers();
     glfwMakeContextCurrent(nullptr);
     CaptureStdout();
     const bool ready = frameworkInit();
     EXPECT_EQ(GetCapturedStdout(), "No context available. Exiting.\n");
     EXPECT_FALSE(ready);
     EXPECT_EQ(getDefaultProgram(), 0u);
-    EXPECT_EQ(getTeapotBuffers().indexCount, 0);
+    const TeapotBuffers after = getTeapotBuffers();
+    EXPECT_EQ(after.vao, before.vao);
+    EXPECT_EQ(after.vbo, before.vbo);
+    EXPECT_EQ(after.ebo, before.ebo);
 }
 
 TEST_F(FrameworkTest, FreshContextGetsTheBuiltInProgramAndTheCheckMesh) {

@@ -1,6 +1,8 @@
 // The committed models and textures stay sound: every model parses with valid
 // indices, the solid ones are closed with outward faces, and every texture has
 // a header the game reads and the data its size needs.
+#include "engine/Mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +198,25 @@ TEST(AssetsModels, RampAndArrowSitWhereTheLevelsPlaceThem) {
     const auto [arrowLo, arrowHi] = bounds(loadModel("arrow.obj"));
     EXPECT_DOUBLE_EQ(arrowLo[1], 0.0);
     EXPECT_GT(arrowHi[1], 2.0);
+}
+
+// The game culls back faces, so what its loader makes of our faces (quads
+// split into triangles included) must still turn every front outwards.
+TEST(AssetsModels, LoadedTrianglesFaceTheWayOfTheirNormals) {
+    for (const char* name : {"ball.obj", "test.obj", "ramp.obj", "arrow.obj"}) {
+        SCOPED_TRACE(name);
+        const auto mesh = Mesh::loadObj(std::string(TAVIX_SOURCE_DIR) + "/assets/objects/" + name);
+        ASSERT_FALSE(mesh->indices.empty());
+        ASSERT_EQ(mesh->indices.size() % 3, 0u);
+        int wrong = 0;
+        for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+            const glm::vec3& a = mesh->positions[mesh->indices[i]];
+            const glm::vec3 winding = glm::cross(mesh->positions[mesh->indices[i + 1]] - a,
+                                                 mesh->positions[mesh->indices[i + 2]] - a);
+            for (int k = 0; k < 3; ++k) wrong += glm::dot(winding, mesh->normals[mesh->indices[i + k]]) <= 0;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 uint32_t u32(const std::string& bytes, size_t offset) {

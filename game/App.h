@@ -10,9 +10,12 @@
 
 struct GLFWwindow;
 
+#include "engine/Camera.h"
+#include "game/FrameLogic.h"
 #include "game/Light.h"
 #include "game/PostProcess.h"
 #include "game/RenderTargets.h"
+#include "game/SceneManager.h"
 #include "engine/Mesh.h"
 #include "engine/TextRenderer.h"
 
@@ -67,6 +70,10 @@ struct App {
     GLuint lightsUBO = 0;
 
     // ---- Main camera and level manager (AppLevels.cpp) -------------------
+    // The follow camera; also gives the scene pass its clear colour.
+    std::unique_ptr<Camera> mainCam;
+    // Owns the physics world and the current level.
+    std::unique_ptr<SceneManager> sceneManager;
 
     // ---- Text renderer and HUD projection (AppText.cpp) ------------------
     std::unique_ptr<TextRenderer> robotoTxt;
@@ -74,6 +81,7 @@ struct App {
     glm::mat4 projection{1.0f};
 
     // ---- Frame state of the cameras, picking and end screens, free camera (AppLevels.cpp)
+    FrameLogicState frameLogic;
 
     // ---- HUD lines of the current frame (AppRender.cpp) ------------------
     std::vector<TextInfo> txtInfo;

@@ -1,24 +1,36 @@
 #include "game/App.h"
 
-void appCreateCameraAndLevels(App&) {
-    // The main camera, the level manager with level 1, and the camera's turn
-    // to look along +x.
+#include "engine/Camera.h"
+#include "game/FrameLogic.h"
+#include "game/SceneManager.h"
+
+#include <glm/glm.hpp>
+
+void appCreateCameraAndLevels(App& app)
+{
+    const auto w = static_cast<float>(app.width);
+    const auto h = static_cast<float>(app.height);
+    app.mainCam = std::make_unique<Camera>(app.fov, w, h, app.nearPlane, app.farPlane, glm::vec3(1.0f, 0.4f, 0.9f));
+    app.sceneManager = std::make_unique<SceneManager>(app.phong.get(), app.phongInstancing.get(), app.mainCam.get());
+    // The ball rolls along +x: the camera looks that way.
+    app.mainCam->transform.rotate(glm::radians(-90.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-void appCreateFrameState(App&) {
-    // The follow-camera, picking and free-camera state and the free camera.
+void appCreateFrameState(App& app)
+{
+    app.frameLogic = FrameLogicState{};
+    app.frameLogic.debugCamera = std::make_unique<Camera>(app.fov, static_cast<float>(app.width),
+                                                          static_cast<float>(app.height), app.nearPlane, app.farPlane);
 }
 
-void appNextLevel(App&) {
-    // The level manager builds the next level.
-}
+void appNextLevel(App& app) { app.sceneManager->nextLevel(); }
 
-void appPreviousLevel(App&) {
-    // The level manager builds the previous level.
-}
+void appPreviousLevel(App& app) { app.sceneManager->previousLevel(); }
 
-bool appUpdateFrame(App&) {
-    // The level update, the cameras, the free-camera switch, picking and the
-    // end screens; false once the player ends the game.
-    return true;
+bool appUpdateFrame(App& app)
+{
+    app.sceneManager->update();
+    const FrameView view = readFrame(*app.sceneManager);
+    const FrameSettings settings{static_cast<float>(app.width), static_cast<float>(app.height), app.farPlane};
+    return runFrameLogic(app.frameLogic, *app.sceneManager, view, app.fade, settings, app.txtInfo);
 }

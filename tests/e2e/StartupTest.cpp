@@ -11,6 +11,9 @@ using tavixtest::RunResult;
 using tavixtest::TempAssets;
 using tavixtest::XWindowProbe;
 
+// The empty texture shared by every material says goodbye when the process ends.
+const std::string kEmptyTextureGone = "[Texture] Texture with id 0 was deleted \n";
+
 // The sky is the clear colour (1.0, 0.4, 0.9): full red, strong blue, less
 // green. Tone mapping may lift green and blue, never above red, and an empty
 // window (black) never passes.
@@ -69,7 +72,7 @@ TEST(Startup, ZeroWidthFailsTheWindowGateWithoutWaiting) {
     const RunResult result = tavixtest::runTavix(assets, 20s);
     EXPECT_FALSE(result.timedOut) << "waited for Enter although standard input is not a terminal";
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to create window - GLFW\n");
+    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to create window - GLFW\n" + kEmptyTextureGone);
 }
 
 TEST(Startup, NoDisplayFailsTheGlfwGate) {
@@ -78,7 +81,7 @@ TEST(Startup, NoDisplayFailsTheGlfwGate) {
     const RunResult result = run.wait(20s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to initialize GLFW\n");
+    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to initialize GLFW\n" + kEmptyTextureGone);
 }
 
 TEST(Startup, MalformedLinesKeepTheWellFormedEntries) {
@@ -87,7 +90,7 @@ TEST(Startup, MalformedLinesKeepTheWellFormedEntries) {
     const RunResult result = tavixtest::runTavix(assets, 20s);
     // The width still reaches the window: creation fails as with a clean file.
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to create window - GLFW\n");
+    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to create window - GLFW\n" + kEmptyTextureGone);
 }
 
 } // namespace

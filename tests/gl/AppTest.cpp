@@ -114,12 +114,14 @@ TEST_F(AppTest, StartupLeavesTheRunLongGlState) {
 }
 
 TEST_F(AppTest, FramesReadTheClockAndEndWhenTheWindowCloses) {
-    now = 101.0;
+    // Frames of game length: a long first frame would let the ball drop off
+    // the back of the first slab before its first push.
+    now = 100.0 + 1.0 / 64.0;
     ASSERT_TRUE(appFrame(app));
-    EXPECT_FLOAT_EQ(Time::getDeltaTime(), 1.0f * 1.75f);
-    now = 101.5;
+    EXPECT_FLOAT_EQ(Time::getDeltaTime(), 1.75f / 64.0f);
+    now += 1.0 / 128.0;
     ASSERT_TRUE(appFrame(app));
-    EXPECT_FLOAT_EQ(Time::getDeltaTime(), 0.5f * 1.75f);
+    EXPECT_FLOAT_EQ(Time::getDeltaTime(), 1.75f / 128.0f);
     // Every frame ends with no program bound.
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -129,7 +130,10 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        testing::internal::GetCapturedStdout();
+        // The game's log is kept out of the way unless a check failed.
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (HasFailure())
+            std::cout << log;
         Time::setTimeScale(1.0f);
     }
 

@@ -140,6 +140,9 @@ void BM_SceneUpdateOneStep(benchmark::State& st)
             st.ResumeTiming();
         }
     }
+    // Shows that the ball really rolled along the course while timed.
+    st.counters["ball_x"] = course.player->transform.getPosition().x;
+    st.counters["ball_y"] = course.player->transform.getPosition().y;
     Time::setTimeScale(1.0f);
 }
 

@@ -81,15 +81,18 @@ public:
     void setGlobalPose(const Pose& pose);
 
     // Dynamic actors only; ignored on static ones.
-    void setMass(float mass);        // keeps the inertia the body was created with
+    // Keeps the inertia the body was created with; a mass that is not positive is ignored.
+    void setMass(float mass);
     float getMass() const;
     void setKinematic(bool kinematic);
     bool isKinematic() const;
     // Kinematic actors: the pose is reached in the next step, and the actor
     // moves there with the velocity that takes it (so it pushes what it hits).
+    // A step without a new target leaves it standing. Ignored unless kinematic.
     void setKinematicTarget(const Pose& target);
     // The impulse lands at the start of the next step, so a later
-    // setLinearVelocity in the same frame does not erase it.
+    // setLinearVelocity in the same frame does not erase it. The velocity
+    // setters and addImpulse are ignored on kinematic actors.
     void addImpulse(const glm::vec3& impulse);
     glm::vec3 getLinearVelocity() const;
     void setLinearVelocity(const glm::vec3& velocity);
@@ -134,16 +137,16 @@ public:
 
     // A dynamic actor from density 10 with angular damping 0.5 and the given
     // linear velocity. Null (with a message) for a shape without positive size.
-    Actor* createDynamic(const Pose& pose, const Geometry& geometry, const glm::vec3& velocity);
+    [[nodiscard]] Actor* createDynamic(const Pose& pose, const Geometry& geometry, const glm::vec3& velocity);
     // A static actor with a shared triangle-mesh geometry (one-sided for raycasts).
     // With a null, empty or released geometry the actor exists but touches nothing.
-    Actor* createStaticMesh(const Pose& pose, TriangleMeshGeometry* geometry);
+    [[nodiscard]] Actor* createStaticMesh(const Pose& pose, TriangleMeshGeometry* geometry);
 
     // Copies the triangles (dropping those with missing corners) and never
     // returns null; the caller owns the result and gives it back with
     // releaseTriangleMesh. Actors still built on it keep it alive until they
     // are released; ~World frees whatever is left.
-    TriangleMeshGeometry* cookTriangleMesh(const std::vector<glm::vec3>& positions,
+    [[nodiscard]] TriangleMeshGeometry* cookTriangleMesh(const std::vector<glm::vec3>& positions,
                                            const std::vector<std::uint32_t>& indices);
     void releaseTriangleMesh(TriangleMeshGeometry* geometry);
 
@@ -154,7 +157,7 @@ public:
     // Nearest blocking hit along the ray within maxDistance; false on a miss.
     // Every actor blocks, with or without user data. Meshes are hit from their
     // front side only; a ray starting inside a box or ball hits it at distance 0.
-    bool raycast(const glm::vec3& origin, const glm::vec3& unitDirection, float maxDistance,
+    [[nodiscard]] bool raycast(const glm::vec3& origin, const glm::vec3& unitDirection, float maxDistance,
                  RaycastHit& hit) const;
 
     // Live object counts, for leak checks.

@@ -157,8 +157,8 @@ TEST(PhysicsWorld, DestroyingTheWorldReleasesWhatIsLeft)
     auto world = std::make_unique<phys::World>();
     const Grid g = floorGrid(2, 2, 0.0f, 0.0f);
     phys::TriangleMeshGeometry* kept = world->cookTriangleMesh(g.positions, g.indices);
-    world->createStaticMesh(phys::Pose(), kept);
-    world->cookTriangleMesh(g.positions, g.indices);
+    EXPECT_NE(world->createStaticMesh(phys::Pose(), kept), nullptr);
+    EXPECT_NE(world->cookTriangleMesh(g.positions, g.indices), nullptr);
     makeBall(*world, glm::vec3(1.0f));
     world->step(kStep);
     world.reset();

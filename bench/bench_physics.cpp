@@ -102,6 +102,45 @@ void BM_PhysicsStep(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicsStep)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
+// The ball rolling at the game's speed over a triangle-mesh floor: every
+// step adds mesh contacts through the internal-edge correction.
+void BM_PhysicsStepBallRollingOnMesh(benchmark::State& state)
+{
+    phys::World world;
+    world.setContactCallback([](phys::Actor*, phys::Actor*, const phys::ContactPair& pair) {
+        benchmark::DoNotOptimize(pair.points.data());
+    });
+    Grid g;
+    const int nx = 200;
+    const int nz = 6;
+    for (int i = 0; i <= nx; ++i) {
+        for (int k = 0; k <= nz; ++k) {
+            g.positions.emplace_back(float(i), 0.0f, float(k) - 3.0f);
+        }
+    }
+    const auto at = [&](int a, int b) { return std::uint32_t(a * (nz + 1) + b); };
+    for (int i = 0; i < nx; ++i) {
+        for (int k = 0; k < nz; ++k) {
+            g.indices.insert(g.indices.end(), {at(i, k), at(i, k + 1), at(i + 1, k + 1)});
+            g.indices.insert(g.indices.end(), {at(i, k), at(i + 1, k + 1), at(i + 1, k)});
+        }
+    }
+    phys::TriangleMeshGeometry* floor = world.cookTriangleMesh(g.positions, g.indices);
+    benchmark::DoNotOptimize(world.createStaticMesh(phys::Pose(), floor));
+    phys::Actor* ball = world.createDynamic(phys::Pose(glm::vec3(1.0f, 0.3f, 0.2f)), phys::Geometry::sphere(0.3f),
+                                            glm::vec3(5.0f, 0.0f, 0.0f));
+    ball->setMass(15.0f);
+    for (auto _ : state) {
+        if (ball->getPose().p.x > float(nx) - 2.0f) {
+            ball->setGlobalPose(phys::Pose(glm::vec3(1.0f, 0.3f, 0.2f)));
+        }
+        ball->setLinearVelocity(glm::vec3(5.0f, ball->getLinearVelocity().y, 0.0f));
+        world.step(kStep);
+    }
+    state.counters["ball_y"] = ball->getPose().p.y;
+}
+BENCHMARK(BM_PhysicsStepBallRollingOnMesh)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

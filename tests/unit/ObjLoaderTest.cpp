@@ -189,6 +189,21 @@ TEST_F(ObjLoader, ProgressLinesFollowNamesAndMaterials)
                        "3\t| texcoords > 0\t| normals > 0\t| triangles > 0\t| material: red" + "\n");
 }
 
+TEST_F(ObjLoader, ProgressLineRepeatsEveryThousandLines)
+{
+    std::string text = "o Long\n";
+    for (int k = 0; k < 2500; ++k)
+        text += "v 0 0 0\n";
+    ASSERT_FALSE(load("long.obj", text));
+    // After the name: on lines 2, 1002 and 2002.
+    size_t count = 0;
+    for (size_t at = log.find("\r- Long"); at != std::string::npos; at = log.find("\r- Long", at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u);
+    EXPECT_NE(log.find("\r- Long\t| vertices > 1000\t|"), std::string::npos);
+    EXPECT_NE(log.find("\r- Long\t| vertices > 2000\t|"), std::string::npos);
+}
+
 TEST_F(ObjLoader, MaterialStatements)
 {
     const std::string path = write("all.mtl",

@@ -1,5 +1,9 @@
 #include "game/App.h"
 
+#include "engine/Camera.h"
+#include "game/SceneManager.h"
+#include "game/ShadowPasses.h"
+
 void appCreateRenderTargets(App& app) {
     app.targets = createRenderTargets(app.width, app.height);
 }
@@ -15,7 +19,25 @@ void appBeginHudLines(App& app) {
     app.txtInfo.clear();
 }
 
-void appRenderFrame(App&) {
-    // Shadow passes, the scene pass, resolve, bloom, end-screen blur, the HUD
-    // lines and the copy to the window.
+void appRenderFrame(App& app) {
+    Scene* scene = app.sceneManager->getScene();
+    markRenderPass("update");
+
+    // The shadow box follows the follow camera, also while the free camera flies.
+    const ShadowFrame shadows{app.targets.dfb,
+                              app.targets.pfb,
+                              app.frameLogic.camPos,
+                              app.mainCam->transform.getMatrix(),
+                              glm::vec3(app.dir.position),
+                              glm::vec3(app.point.position)};
+    renderShadowPasses(shadows, scene, app.shadow_simple.get(), app.shadow_cube.get(), app.phong.get());
+    markRenderPass("shadows");
+
+    const glm::vec3 clearColor = app.mainCam->getClearColor();
+    renderScenePass(app.targets, scene, clearColor, app.width, app.height);
+    markRenderPass("scene");
+
+    const PostProcessPrograms programs{app.screen.get(), app.blur.get(), app.filter.get(), app.bloom.get()};
+    const PostProcessFrame frame{app.width, app.height, clearColor, app.sceneManager->getThreshold(), app.fade};
+    postProcess(app.targets, programs, *app.plane, frame, app.txtInfo, *app.robotoTxt);
 }

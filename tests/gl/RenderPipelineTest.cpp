@@ -450,4 +450,46 @@ TEST_F(RenderPipelineTest, EndScreenBlursTheSceneButNotTheHudText)
     glDeleteTextures(1, &pattern);
 }
 
+TEST_F(RenderPipelineTest, ThresholdVectorSelectsWhichHuesGlow)
+{
+    // Red, green, ground, sky and white patches side by side.
+    const unsigned char patches[5][3] = {{200, 20, 20}, {50, 250, 50}, {204, 255, 153}, {255, 102, 230}, {255, 255, 255}};
+    Pixels source(kSize * kSize * 3);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            for (int c = 0; c < 3; ++c)
+                source[(y * kSize + x) * 3 + c] = patches[std::min(x * 5 / kSize, 4)][c];
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kSize, kSize, 0, GL_RGB, GL_UNSIGNED_BYTE, source.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    struct Case {
+        glm::vec3 threshold;
+        bool glows[5];
+    };
+    const Case cases[] = {
+        {{10, -8, -8}, {true, false, false, false, false}},
+        {{-8, 10, -8}, {false, true, false, false, false}},
+        {{-7, 10, -7}, {false, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        programs->filter->setUniform("threshold", c.threshold);
+        drawScreen(targets.bloomfb, targets.bloomcb2, texture, *programs->filter);
+        const Pixels bright = readTexture(targets.bloomcb2);
+        for (int patch = 0; patch < 5; ++patch) {
+            const int x = patch * kSize / 5 + kSize / 10;
+            const double level = meanAround(bright, x, kSize / 2);
+            if (c.glows[patch])
+                EXPECT_GT(level, 60.0) << "patch " << patch;
+            else
+                EXPECT_LT(level, 2.0) << "patch " << patch;
+        }
+    }
+    glDeleteTextures(1, &texture);
+}
+
 } // namespace

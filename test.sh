@@ -15,6 +15,23 @@ export GALLIUM_DRIVER=llvmpipe
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" "$@"
 
+# The unit, gl and gameplay tests once more, built with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer in a tree of their own. Any
+# report fails the test that caused it. Leaks inside the OpenGL driver, the X
+# libraries, GLFW or FreeType are suppressed by tests/sanitizer/lsan.supp.
+# TAVIX_NO_SANITIZE=1 skips this step.
+if [ -z "${TAVIX_NO_SANITIZE:-}" ]; then
+  cmake -S . -B build-asan -DTAVIX_SANITIZE=ON -DTAVIX_BUILD_TESTS=ON -DTAVIX_BUILD_BENCH=OFF \
+    -DTAVIX_FUZZ=OFF >/dev/null
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS="detect_leaks=1" \
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" \
+      -L '^(unit|gl|gameplay)$'
+fi
+
 # Fuzz the OBJ/MTL and DDS readers for half a minute each, in parallel, in a
 # tree of their own built with clang's fuzzer and sanitizers.
 # TAVIX_NO_FUZZ=1 skips this step.

@@ -31,7 +31,7 @@ void appRenderFrame(App& app) {
                               glm::vec3(app.dir.position),
                               glm::vec3(app.point.position)};
     renderShadowPasses(shadows, scene, app.shadow_simple.get(), app.shadow_cube.get(), app.phong.get());
-    markRenderPass("shadows");
+    markRenderPass("point shadow");
 
     const glm::vec3 clearColor = app.mainCam->getClearColor();
     renderScenePass(app.targets, scene, clearColor, app.width, app.height);

@@ -4,6 +4,7 @@
 #include "engine/Shader.h"
 #include "engine/Utils.h"
 #include "game/Object3D.h"
+#include "game/PostProcess.h"
 #include "game/RenderTargets.h"
 #include "game/Scene.h"
 
@@ -117,5 +118,6 @@ void renderShadowPasses(const ShadowFrame& frame, Scene* scene, Shader* shadowSi
     phong->setUniform("lightVP[0]", box.lightProj * box.lightView);
     phong->setUniform("shadowMap", 3);
     phong->setUniform("shadowCube", 4);
+    markRenderPass("directional shadow");
     renderPointShadow(frame.pfb, frame.pointLightPosition, scene, shadowCube);
 }

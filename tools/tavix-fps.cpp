@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -66,6 +67,15 @@ void markPass(const char* name)
     timer.mark(name);
 }
 
+// Processor time of the whole process (every rasteriser thread) in ms: a
+// measure of the work that does not depend on how busy the machine is.
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -113,6 +123,7 @@ int main(int argc, char** argv)
     renderPassMarker = markPass;
     using Clock = std::chrono::steady_clock;
     std::vector<double> frameMs;
+    double cpuStart = 0.0;
     std::map<std::string, std::vector<double>> passMs;
     std::vector<std::string> passOrder;
     const auto start = Clock::now();
@@ -120,6 +131,8 @@ int main(int argc, char** argv)
     const int warmUp = 5;
     for (int frame = 0;; ++frame) {
         const auto begin = Clock::now();
+        if (frame == warmUp)
+            cpuStart = processCpuMs();
         timer.mark("start");
         now += 1.0 / 60.0;
         if (!appFrame(app))
@@ -136,6 +149,7 @@ int main(int argc, char** argv)
         if (std::chrono::duration<double>(end - start).count() >= seconds)
             break;
     }
+    const double cpuMs = processCpuMs() - cpuStart;
     renderPassMarker = nullptr;
     appShutdown(app);
 
@@ -150,6 +164,7 @@ int main(int argc, char** argv)
     std::printf("frames=%zu\n", frameMs.size());
     std::printf("fps_median=%.1f\n", median(fps));
     std::printf("fps_min=%.1f\n", *std::min_element(fps.begin(), fps.end()));
+    std::printf("cpu_ms_per_frame=%.1f\n", cpuMs / static_cast<double>(frameMs.size()));
     for (const std::string& name : passOrder)
         std::printf("pass_%s_ms=%.2f\n", key(name).c_str(), median(passMs[name]));
     return 0;

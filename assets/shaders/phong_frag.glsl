@@ -76,14 +76,22 @@ float directionalLit(vec3 n)
     return inside ? shade : 1.0;
 }
 
-// Fraction of the point light that reaches the point, from the distance map.
+// Near plane of the point light's cube map.
+const float CUBE_NEAR = 1.0;
+
+// Fraction of the point light that reaches the point. Each cube face holds
+// perspective depth; along one ray from the light the distance on the face's
+// axis grows with the true distance, so the two can be compared there.
 float pointLit(vec3 n, vec3 lightPos)
 {
     vec3 d = worldPos + n * 0.04 - lightPos;
-    float dist = length(d);
-    float closest = texture(shadowCube, d).r * farPlane;
-    float bias = 0.04 + 0.004 * dist;
-    return (dist < farPlane && dist - bias > closest) ? 0.0 : 1.0;
+    vec3 a = abs(d);
+    float axial = max(max(a.x, a.y), a.z);
+    float stored = texture(shadowCube, d).r * 2.0 - 1.0;
+    float f = farPlane;
+    float occluder = 2.0 * f * CUBE_NEAR / (f + CUBE_NEAR - stored * (f - CUBE_NEAR));
+    float bias = 0.04 + 0.004 * axial;
+    return (axial < f && axial - bias > occluder) ? 0.0 : 1.0;
 }
 
 void main()

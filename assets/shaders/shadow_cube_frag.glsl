@@ -1,12 +1,8 @@
 #version 430 core
 
-uniform vec3 lightPos;
-uniform float farPlane;
-
-in vec3 fragWorldPos;
-
+// Depth only: each face keeps its ordinary perspective depth, from which the
+// lit shader recovers the distance along the face's axis. Leaving the depth
+// to the fixed function keeps the early depth test.
 void main()
 {
-    // The map stores the distance to the light, scaled into 0 to 1.
-    gl_FragDepth = length(fragWorldPos - lightPos) / farPlane;
 }

@@ -81,7 +81,7 @@ TEST_F(AppRender, FrameRunsEveryPassInOrderAndHandsTheWindowBack)
 {
     Camera* camera = app.sceneManager->getScene()->getActiveCamera();
     ASSERT_TRUE(frame());
-    const std::vector<std::string> expected = {"update", "shadows", "scene", "resolve", "bright", "bloom blur",
+    const std::vector<std::string> expected = {"update", "directional shadow", "point shadow", "scene", "resolve", "bright", "bloom blur",
                                                "bloom combine", "end-screen blur", "hud", "to window"};
     EXPECT_EQ(passes, expected);
 

@@ -197,9 +197,9 @@ protected:
 
     // The shadow passes and the scene pass of one frame, with the shadow box
     // centred on the origin.
-    void renderScene(Scene& scene)
+    void renderScene(Scene& scene, glm::vec3 boxCentre = glm::vec3(0.0f))
     {
-        ShadowFrame frame{targets.dfb, targets.pfb, glm::vec3(0.0f, 0.0f, 16.0f), glm::mat4(1.0f),
+        ShadowFrame frame{targets.dfb, targets.pfb, boxCentre + glm::vec3(0.0f, 0.0f, 16.0f), glm::mat4(1.0f),
                           glm::vec3(lights[0].position), glm::vec3(lights[1].position)};
         renderShadowPasses(frame, &scene, programs->shadowSimple.get(), programs->shadowCube.get(),
                            programs->phong.get());
@@ -384,6 +384,34 @@ TEST_F(RenderPipelineTest, LitSlabIsBrighterThanTheObstacleShadowOnIt)
     EXPECT_GT(meanAround(px, litBeside.x, litBeside.y), inShadow + 25.0);
     // No acne: the lit part of the slab is even.
     EXPECT_NEAR(meanAround(px, lit.x, lit.y), meanAround(px, litBeside.x, litBeside.y), 6.0);
+}
+
+TEST_F(RenderPipelineTest, PointLightCastsAShadowBelowAnObstacle)
+{
+    const glm::vec3 light(lights[1].position);
+    Scene scene;
+    Camera camera(60.0f, kSize, kSize, 0.1f, 80.0f);
+    const glm::vec3 above(light.x, 0.0f, light.z);
+    camera.transform.setMatrix(glm::inverse(lookAt(above + glm::vec3(0, 12, 0), above, glm::vec3(0, 0, -1))));
+    scene.setActiveCamera(&camera);
+    addBox(scene, above, glm::vec3(4.0f, 0.2f, 4.0f), glm::vec3(0.8f, 1.0f, 0.6f));
+    // Right below the light; its directional shadow falls 2.3 units off in +x, -z.
+    addBox(scene, above + glm::vec3(0.0f, 2.5f, 0.0f), glm::vec3(0.3f), glm::vec3(0.8f, 1.0f, 0.6f));
+
+    renderScene(scene, above);
+    TextRenderer text("assets/fonts/robo.ttf", 45, programs->freetype.get());
+    postProcessFrame(0.0f, {}, text);
+    Pixels px = readTexture(targets.ncb1);
+
+    auto pixelOf = [&](glm::vec3 world) {
+        glm::vec4 clip = camera.getProjection() * glm::inverse(camera.transform.getMatrix()) * glm::vec4(world, 1);
+        return glm::ivec2((glm::vec2(clip) / clip.w * 0.5f + 0.5f) * float(kSize));
+    };
+    // The box hides the spot right under the light from the camera too, so
+    // look just beside it, still inside the shadow's wider footprint.
+    glm::ivec2 shadowed = pixelOf(above + glm::vec3(0.45f, 0.2f, 0.0f));
+    glm::ivec2 lit = pixelOf(above + glm::vec3(-1.5f, 0.2f, 1.5f));
+    EXPECT_GT(meanAround(px, lit.x, lit.y, 1), meanAround(px, shadowed.x, shadowed.y, 1) + 8.0);
 }
 
 TEST_F(RenderPipelineTest, BlurAmountZeroKeepsTheImageAndMoreBlursMore)

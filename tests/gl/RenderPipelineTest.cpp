@@ -124,14 +124,15 @@ double meanAround(const Pixels& px, int x, int y, int radius = 2)
 }
 
 
-// Vertical stripes 4 texels wide on the left half, an even grey on the right.
+// A dark and a bright band with a sharp edge between them on the left half,
+// an even grey on the right.
 GLuint makePatternTexture()
 {
     Pixels px(kSize * kSize * 3);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             for (int c = 0; c < 3; ++c)
-                px[(y * kSize + x) * 3 + c] = x < kSize / 2 ? ((x / 4) % 2 ? 230 : 20) : 110;
+                px[(y * kSize + x) * 3 + c] = x < kSize / 4 ? 20 : x < kSize / 2 ? 230 : 110;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -145,16 +146,16 @@ GLuint makePatternTexture()
     return texture;
 }
 
-// Largest minus smallest brightness along row y from x0 to x1.
-int rowContrast(const Pixels& px, int y, int x0, int x1)
+// How many pixels of row y, between x0 and x1, lie clearly between the dark
+// and the bright band: the width of the blurred edge.
+int edgeWidth(const Pixels& px, int y, int x0, int x1)
 {
-    int lo = 255, hi = 0;
+    int width = 0;
     for (int x = x0; x < x1; ++x) {
         int v = px[(y * kSize + x) * 3];
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
+        width += (v > 40 && v < 210) ? 1 : 0;
     }
-    return hi - lo;
+    return width;
 }
 
 class RenderPipelineTest : public tavixtest::GlTest {
@@ -429,14 +430,16 @@ TEST_F(RenderPipelineTest, BlurAmountZeroKeepsTheImageAndMoreBlursMore)
     EXPECT_EQ(blurred(0.0f, 0), original);
     EXPECT_EQ(blurred(0.0f, 1), original);
 
-    const int y = kSize / 2;
-    const int sharp = rowContrast(original, y, 8, 56);
-    const int half = rowContrast(blurred(0.5f, 0), y, 8, 56);
-    const int full = rowContrast(blurred(1.0f, 0), y, 8, 56);
-    EXPECT_LT(half, sharp - 20);
-    EXPECT_LT(full, half - 20);
-    // Across the stripes only "dir" 0 blurs; along them nothing changes.
-    EXPECT_EQ(rowContrast(blurred(1.0f, 1), y, 8, 56), sharp);
+    // Rows of both parities: the reach may differ between them.
+    for (int y : {kSize / 2, kSize / 2 + 1}) {
+        EXPECT_EQ(edgeWidth(original, y, 8, 56), 0);
+        const int half = edgeWidth(blurred(0.5f, 0), y, 8, 56);
+        const int full = edgeWidth(blurred(1.0f, 0), y, 8, 56);
+        EXPECT_GE(half, 2);
+        EXPECT_GT(full, half);
+        // Along the edge only "dir" 0 blurs; across it nothing changes.
+        EXPECT_EQ(edgeWidth(blurred(1.0f, 1), y, 8, 56), 0);
+    }
     glDeleteTextures(1, &pattern);
 }
 
@@ -462,8 +465,9 @@ TEST_F(RenderPipelineTest, EndScreenBlursTheSceneButNotTheHudText)
     const Pixels ended = frameAt(1.0f);
 
     const int y = kSize / 2;
-    EXPECT_LT(rowContrast(halfway, y, 8, 56), rowContrast(playing, y, 8, 56) - 20);
-    EXPECT_LT(rowContrast(ended, y, 8, 56), rowContrast(halfway, y, 8, 56) - 20);
+    EXPECT_EQ(edgeWidth(playing, y, 8, 56), 0);
+    EXPECT_GT(edgeWidth(halfway, y, 8, 56), 0);
+    EXPECT_GT(edgeWidth(ended, y, 8, 56), edgeWidth(halfway, y, 8, 56));
 
     // The text lies on the even grey half, where blurring changes nothing:
     // its pixels are the same at every fade, and it is there.

@@ -28,7 +28,6 @@ layout(std140, binding = 3) uniform Lights {
 uniform Material material;
 uniform float numLights;
 uniform vec3 viewPos;
-uniform mat4 lightVP[2];
 uniform sampler2D shadowMap;
 uniform samplerCube shadowCube;
 uniform float farPlane;
@@ -37,11 +36,9 @@ in vec3 worldPos;
 in vec3 worldNormal;
 in vec3 worldTangent;
 in vec2 uv;
+in vec3 shadowCoord;
 
 out vec4 fragColor;
-
-// World units covered by one texel of the directional shadow map.
-const float SHADOW_TEXEL = 30.0 / 1024.0;
 
 vec3 surfaceNormal(vec2 st)
 {
@@ -58,12 +55,10 @@ vec3 surfaceNormal(vec2 st)
 }
 
 // Fraction of the directional light that reaches the point: a bilinear
-// 2x2 comparison from one gather. The position is pushed out along the
-// normal by a texel and a half so that a surface never shadows itself.
-float directionalLit(vec3 n)
+// 2x2 comparison from one gather.
+float directionalLit()
 {
-    vec3 p = worldPos + n * (1.5 * SHADOW_TEXEL);
-    vec3 c = (lightVP[0] * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+    vec3 c = shadowCoord;
     vec2 size = vec2(textureSize(shadowMap, 0));
     vec2 st = c.xy * size - 0.5;
     vec2 f = fract(st);
@@ -109,7 +104,7 @@ void main()
     vec3 pointPos = vec3(0.0);
     for (int i = 0; i < count; ++i)
         pointPos = mix(pointPos, lights[i].position.xyz, lights[i].position.w);
-    float dirLit = directionalLit(n);
+    float dirLit = directionalLit();
     float cubeLit = pointLit(n, pointPos);
 
     vec3 diffuse = vec3(0.0);

@@ -99,12 +99,9 @@ void TextRenderer::renderText(std::string text, float x, float y, float scale, g
     glBindVertexArray(vao);
 
     for (const char c : text) {
-        // A character without a glyph draws nothing and does not move the pen.
-        const auto found = characters.find(c);
-        if (found == characters.end()) {
-            continue;
-        }
-        const Character& ch = found->second;
+        // A character without a glyph gets an all-zero entry, which stays in
+        // the table: it draws nothing and does not move the pen.
+        const Character& ch = characters[c];
         const float xpos = x + float(ch.bearing.x) * scale;
         const float ypos = y - float(ch.size.y - ch.bearing.y) * scale;
         const float w = float(ch.size.x) * scale;

@@ -105,7 +105,15 @@ TEST_F(TextRendererGl, UnknownCharacterAdvancesNothing) {
     const auto plain = draw(renderer, "AB", 10.0f, 1.0f);
     const auto withUnknown = draw(renderer, std::string("A\x80\xC3") + "B", 10.0f, 1.0f);
     EXPECT_EQ(plain, withUnknown);
-    EXPECT_EQ(renderer.getCharacters().size(), 128u);
+    // Each character without a glyph is kept as an all-zero entry.
+    ASSERT_EQ(renderer.getCharacters().size(), 130u);
+    for (const char c : {'\x80', '\xC3'}) {
+        const Character& empty = renderer.getCharacters().at(c);
+        EXPECT_EQ(empty.textureId, 0u);
+        EXPECT_EQ(empty.size, glm::ivec2(0));
+        EXPECT_EQ(empty.bearing, glm::ivec2(0));
+        EXPECT_EQ(empty.advance, 0u);
+    }
 }
 
 TEST_F(TextRendererGl, SpaceAdvancesAndScaleZeroDrawsNothing) {

@@ -7,6 +7,7 @@
 #include "engine/TextRenderer.h"
 #include "engine/Utils.h"
 #include "game/Light.h"
+#include "game/DeathParticleSystem.h"
 #include "game/Object3D.h"
 #include "game/PostProcess.h"
 #include "game/RenderTargets.h"
@@ -413,6 +414,35 @@ TEST_F(RenderPipelineTest, PointLightCastsAShadowBelowAnObstacle)
     glm::ivec2 shadowed = pixelOf(above + glm::vec3(0.45f, 0.2f, 0.0f));
     glm::ivec2 lit = pixelOf(above + glm::vec3(-1.5f, 0.2f, 1.5f));
     EXPECT_GT(meanAround(px, lit.x, lit.y, 1), meanAround(px, shadowed.x, shadowed.y, 1) + 8.0);
+}
+
+TEST_F(RenderPipelineTest, ParticlesAreDrawnInstancedInTheirOwnColours)
+{
+    Scene scene;
+    Camera camera(60.0f, kSize, kSize, 0.1f, 80.0f);
+    camera.transform.setMatrix(glm::inverse(lookAt(glm::vec3(0, 0, 4), glm::vec3(0), glm::vec3(0, 1, 0))));
+    scene.setActiveCamera(&camera);
+    auto* burst = new DeathParticleSystem(Mesh::createBox(1, 1, 1), glm::mat4(1.0f), programs->phongInstancing.get(),
+                                          Material(glm::vec3(1, 0, 0), glm::vec3(0.1f, 0.6f, 0.1f), 2.0f));
+    scene.addChild(burst);
+    burst->enable(glm::vec3(0.0f));
+    burst->update();
+
+    renderScene(scene);
+    TextRenderer text("assets/fonts/robo.ttf", 45, programs->freetype.get());
+    postProcessFrame(0.0f, {}, text);
+    const Pixels px = readTexture(targets.ncb1);
+
+    // Bluish particles where the burst is; the sky elsewhere.
+    int particlePixels = 0;
+    for (int y = kSize / 4; y < 3 * kSize / 4; ++y)
+        for (int x = kSize / 4; x < 3 * kSize / 4; ++x) {
+            const unsigned char* p = &px[(y * kSize + x) * 3];
+            particlePixels += (p[2] > p[0] + 20 && p[1] > p[0]) ? 1 : 0;
+        }
+    EXPECT_GT(particlePixels, 20);
+    const unsigned char* corner = &px[0];
+    EXPECT_GT(corner[0], corner[2]); // the pink sky: more red than blue
 }
 
 TEST_F(RenderPipelineTest, BlurAmountZeroKeepsTheImageAndMoreBlursMore)

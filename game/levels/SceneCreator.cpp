@@ -66,12 +66,12 @@ glm::mat4 SceneCreator::translation(glm::vec3 position)
     return glm::translate(glm::mat4(1.0f), position);
 }
 
-Player* SceneCreator::createBall(const BallSpec& spec)
+Player* SceneCreator::createBall(const BallSetup& setup)
 {
-    Material material(spec.texture, kCoeff, 25.0f);
-    material.uvScaling = spec.uvScaling;
-    auto* ball = new Player(5.0f, 0.6f, spec.mesh, spec.model, objectShader, material);
-    phys::Actor* actor = scene->createDynamicActor(phys::Pose(spec.start), phys::Geometry::sphere(0.3f),
+    Material material(setup.texture, kCoeff, 25.0f);
+    material.uvScaling = setup.uvScaling;
+    auto* ball = new Player(5.0f, 0.6f, setup.mesh, setup.model, objectShader, material);
+    phys::Actor* actor = scene->createDynamicActor(phys::Pose(setup.start), phys::Geometry::sphere(0.3f),
                                                    glm::vec3(0.0f));
     ball->setActor(actor);
     actor->setName("Player");

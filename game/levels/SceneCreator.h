@@ -76,7 +76,7 @@ public:
 
 protected:
     // What makes the ball of a level.
-    struct BallSpec {
+    struct BallSetup {
         std::shared_ptr<Texture> texture;
         std::shared_ptr<Mesh> mesh;
         glm::mat4 model;
@@ -105,7 +105,7 @@ protected:
 
     // The ball with its actor and its two particle systems (death first,
     // landing second), added to the scene as its first child.
-    Player* createBall(const BallSpec& spec);
+    Player* createBall(const BallSetup& setup);
 
     // Gives a piece a kinematic box actor with the tag and adds it to the scene.
     phys::Actor* addKinematicBox(Object3D* piece, const phys::Pose& pose, glm::vec3 halfExtents,

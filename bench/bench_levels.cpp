@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     std::ofstream out("/proc/self/fd/" + std::to_string(saved));
-    benchmark::ConsoleReporter reporter;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&out);
     reporter.SetErrorStream(&out);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -134,6 +134,53 @@ TEST_F(PlayerTest, JumpsOnlyFromTheGround)
     EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, 95.0f / 15.0f - 9.81f / 60.0f, 0.05f);
 }
 
+
+// SPACE held while falling: the frame whose steps bring the first ground
+// contact starts the landing puff and jumps, so the ball leaves again at the
+// next step.
+TEST_F(PlayerTest, SpaceInTheLandingFrameJumpsAndPuffs)
+{
+    addBox<Object3D>(glm::vec3(0.0f), glm::vec3(50.0f, 0.5f, 5.0f), "Ground");
+    Player* ball = addPlayer(glm::vec3(0.0f, 1.5f, 0.0f));
+    ParticleSystem* landing = burst(ball, 1);
+    int landedAt = -1;
+    int leftAt = -1;
+    for (int i = 0; i < 60 && leftAt < 0; ++i) {
+        beginFrame(oneStep);
+        pressKey(GLFW_KEY_SPACE);
+        scene.update();
+        if (landing->active && landedAt < 0)
+            landedAt = i;
+        if (ball->getActor()->getLinearVelocity().y > 3.0f)
+            leftAt = i;
+    }
+    ASSERT_GE(landedAt, 0);
+    EXPECT_EQ(leftAt, landedAt + 1);
+}
+
+// Off the playing state the grounded flags stay as they are: a ball that
+// lands there keeps puffing, a new puff each time the last one has ended.
+TEST_F(PlayerTest, LandingOffThePlayingStatePuffsAgainAndAgain)
+{
+    addBox<Object3D>(glm::vec3(0.0f), glm::vec3(50.0f, 0.5f, 5.0f), "Ground");
+    Player* ball = addPlayer(glm::vec3(0.0f, 1.5f, 0.0f));
+    ParticleSystem* landing = burst(ball, 1);
+    state.setGameFinished();
+    // A puff that ends is followed by the next within the same update, so a
+    // new puff shows as a particle whose life starts over.
+    int puffs = 0;
+    float lastLife = 0.0f;
+    for (int i = 0; i < 200; ++i) {
+        frame(oneStep);
+        const float life = landing->particle(0)->life;
+        if (landing->active && life > lastLife)
+            ++puffs;
+        lastLife = life;
+    }
+    EXPECT_FALSE(ball->getWasGrounded());
+    EXPECT_TRUE(ball->isGrounded());
+    EXPECT_GE(puffs, 2);
+}
 TEST_F(PlayerTest, TouchingAnObstacleEndsTheAttemptInAnyState)
 {
     Player* ball = restingBall("Ground");

@@ -179,7 +179,8 @@ protected:
     static void TearDownTestSuite()
     {
         plane.reset();
-        // The programs stay: the class-wide registry keeps pointing at them.
+        delete programs;
+        programs = nullptr;
     }
 
     void SetUp() override

@@ -10,7 +10,9 @@
 #include "engine/Utils.h"
 #include "framework/Console.h"
 #include "framework/Framework.h"
+#include "game/Settings.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -18,17 +20,38 @@ namespace {
 const char* const settingsPath = "assets/settings.ini";
 constexpr float playingTimeScale = 1.75f;
 
-void readSettings(App& app) {
+void loadSettings(App& app) {
     const INIReader reader(settingsPath);
     if (reader.ParseError() < 0) {
         std::printf("ERROR: Failed to load '%s'. Using default values instead.\n", settingsPath);
     }
-    app.width = static_cast<int>(reader.GetInteger("window", "width", app.width));
-    app.height = static_cast<int>(reader.GetInteger("window", "height", app.height));
-    app.window_title = reader.GetString("window", "title", app.window_title);
-    app.fov = static_cast<float>(reader.GetReal("camera", "fov", app.fov));
-    app.nearPlane = static_cast<float>(reader.GetReal("camera", "near", app.nearPlane));
-    app.farPlane = static_cast<float>(reader.GetReal("camera", "far", app.farPlane));
+    const Settings settings = readSettings(reader);
+    app.width = settings.width;
+    app.height = settings.height;
+    app.window_title = settings.title;
+    app.fov = settings.fov;
+    app.nearPlane = settings.nearPlane;
+    app.farPlane = settings.farPlane;
+}
+
+// The window is made before the driver's limits can be asked; a size it
+// cannot render into falls back to the default before anything is drawn.
+void fitWindowToDriver(App& app) {
+    GLint textureSize = 0;
+    GLint renderbufferSize = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int limit = std::min({textureSize, renderbufferSize, viewport[0], viewport[1]});
+    Settings settings;
+    settings.width = app.width;
+    settings.height = app.height;
+    if (limit > 0 && fitSizesToLimit(settings, limit)) {
+        app.width = settings.width;
+        app.height = settings.height;
+        glfwSetWindowSize(app.window, app.width, app.height);
+    }
 }
 
 int startupFailed(const char* message) {
@@ -127,7 +150,7 @@ App::~App() = default;
 
 int appStartup(App& app) {
     std::printf("Set shaders \n");
-    readSettings(app);
+    loadSettings(app);
 
     if (glfwInit() == GLFW_FALSE) {
         return startupFailed("Failed to initialize GLFW");
@@ -142,6 +165,7 @@ int appStartup(App& app) {
     if (!frameworkInit()) {
         return startupFailed("Failed to initialize tavix-framework");
     }
+    fitWindowToDriver(app);
 
     setGlState();
     buildShaders(app);

@@ -89,8 +89,12 @@ TEST(Startup, MalformedLinesKeepTheWellFormedEntries) {
     assets.writeSettings("[window]\nthis line is not a setting\nwidth=0\nheight=[oops\n");
     const RunResult result = tavixtest::runTavix(assets, 20s);
     // The width still reaches the window: creation fails as with a clean file.
+    // Only the value that is not a number is named.
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to create window - GLFW\n" + kEmptyTextureGone);
+    EXPECT_EQ(result.output, "Set shaders \n"
+                             "ERROR: Setting 'height' in [window] is '[oops': not a number. Using 800 instead.\n"
+                             "ERROR: Failed to create window - GLFW\n" +
+                                 kEmptyTextureGone);
 }
 
 } // namespace

@@ -1,0 +1,112 @@
+#include "game/Settings.h"
+
+#include <INIReader.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+struct SettingsCase {
+    const char* name;
+    const char* ini;
+    Settings expected;
+    const char* output;
+};
+
+Settings with(int width, int height, const char* title, float fov, float nearPlane, float farPlane) {
+    return Settings{width, height, title, fov, nearPlane, farPlane};
+}
+
+const Settings defaults;
+
+const SettingsCase kCases[] = {
+    {"empty_file", "", defaults, ""},
+    {"every_value", "[window]\nwidth=640\nheight=360\ntitle=Roll\n[camera]\nfov=75\nnear=0.5\nfar=200\n",
+     with(640, 360, "Roll", 75.0f, 0.5f, 200.0f), ""},
+    {"hexadecimal_and_trailing_text", "[window]\nwidth=0x280\nheight=360px\n", with(640, 360, "Tavix", 60, 0.1f, 80),
+     ""},
+    {"zero_width_is_kept_for_the_window_gate", "[window]\nwidth=0\n", with(0, 800, "Tavix", 60, 0.1f, 80), ""},
+    {"size_not_a_number", "[window]\nwidth=wide\n", defaults,
+     "ERROR: Setting 'width' in [window] is 'wide': not a number. Using 800 instead.\n"},
+    {"negative_height", "[window]\nheight=-600\n", defaults,
+     "ERROR: Setting 'height' in [window] is '-600': it must not be negative. Using 800 instead.\n"},
+    {"size_beyond_int", "[window]\nwidth=99999999999\n", defaults,
+     "ERROR: Setting 'width' in [window] is '99999999999': it is far too large. Using 800 instead.\n"},
+    {"empty_title", "[window]\ntitle=\n", defaults, "ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
+    {"blank_title", "[window]\ntitle=   \n", defaults,
+     "ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
+    {"fov_not_a_number", "[camera]\nfov=wide\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is 'wide': not a number. Using 60 instead.\n"},
+    {"fov_nan", "[camera]\nfov=nan\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is 'nan': not a number. Using 60 instead.\n"},
+    {"fov_zero", "[camera]\nfov=0\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is '0': it must lie between 0 and 180. Using 60 instead.\n"},
+    {"fov_straight", "[camera]\nfov=180\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is '180': it must lie between 0 and 180. Using 60 instead.\n"},
+    {"fov_negative", "[camera]\nfov=-30\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is '-30': it must lie between 0 and 180. Using 60 instead.\n"},
+    {"fov_just_inside", "[camera]\nfov=179.5\n", with(800, 800, "Tavix", 179.5f, 0.1f, 80), ""},
+    {"far_beyond_float", "[camera]\nfar=1e300\n", defaults,
+     "ERROR: Setting 'far' in [camera] is '1e300': out of range. Using 80 instead.\n"},
+    {"far_infinite", "[camera]\nfar=inf\n", defaults,
+     "ERROR: Setting 'far' in [camera] is 'inf': out of range. Using 80 instead.\n"},
+    {"near_zero", "[camera]\nnear=0\n", defaults,
+     "ERROR: Setting 'near' in [camera] is '0': it must be greater than 0. Using 0.1 instead.\n"},
+    {"near_negative", "[camera]\nnear=-1\nfar=50\n", with(800, 800, "Tavix", 60, 0.1f, 50),
+     "ERROR: Setting 'near' in [camera] is '-1': it must be greater than 0. Using 0.1 instead.\n"},
+    {"near_equals_far", "[camera]\nnear=80\n", defaults,
+     "ERROR: Settings 'near' and 'far' in [camera] are 80 and 80: near must be smaller than far. "
+     "Using 0.1 and 80 instead.\n"},
+    {"near_beyond_far", "[camera]\nnear=10\nfar=5\n", defaults,
+     "ERROR: Settings 'near' and 'far' in [camera] are 10 and 5: near must be smaller than far. "
+     "Using 0.1 and 80 instead.\n"},
+    {"far_negative", "[camera]\nfar=-80\n", defaults,
+     "ERROR: Settings 'near' and 'far' in [camera] are 0.1 and -80: near must be smaller than far. "
+     "Using 0.1 and 80 instead.\n"},
+    {"bad_values_do_not_hide_good_ones", "[window]\nwidth=abc\nheight=600\n[camera]\nfov=500\nfar=120\n",
+     with(800, 600, "Tavix", 60, 0.1f, 120),
+     "ERROR: Setting 'width' in [window] is 'abc': not a number. Using 800 instead.\n"
+     "ERROR: Setting 'fov' in [camera] is '500': it must lie between 0 and 180. Using 60 instead.\n"},
+};
+
+class SettingsRead : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsRead, UsableValuesAreKeptAndOthersNamedAndReplaced) {
+    const SettingsCase& c = GetParam();
+    const std::string ini = c.ini;
+    const INIReader reader(ini.data(), ini.size());
+    CaptureStdout();
+    const Settings settings = readSettings(reader);
+    EXPECT_EQ(GetCapturedStdout(), c.output);
+    EXPECT_EQ(settings.width, c.expected.width);
+    EXPECT_EQ(settings.height, c.expected.height);
+    EXPECT_EQ(settings.title, c.expected.title);
+    EXPECT_FLOAT_EQ(settings.fov, c.expected.fov);
+    EXPECT_FLOAT_EQ(settings.nearPlane, c.expected.nearPlane);
+    EXPECT_FLOAT_EQ(settings.farPlane, c.expected.farPlane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsRead, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<SettingsCase>& test) { return std::string(test.param.name); });
+
+TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
+    Settings settings;
+    settings.width = 20000;
+    settings.height = 16384;
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToLimit(settings, 16384));
+    EXPECT_EQ(GetCapturedStdout(), "ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL "
+                                   "can draw (16384). Using 800 instead.\n");
+    EXPECT_EQ(settings.width, 800);
+    EXPECT_EQ(settings.height, 16384);
+
+    CaptureStdout();
+    EXPECT_FALSE(fitSizesToLimit(settings, 16384));
+    EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+} // namespace

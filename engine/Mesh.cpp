@@ -249,7 +249,9 @@ std::shared_ptr<Mesh> Mesh::loadObj(const std::string& path) {
     // The whole file becomes one mesh; a file that cannot be read leaves the
     // lists empty, and such a mesh draws nothing.
     objl::ObjFileLoader loader;
-    (void)loader.readObjFile(path);
+    if (!loader.readObjFile(path)) {
+        std::printf("[Mesh] Could not load model '%s': missing file or no faces; it draws nothing\n", path.c_str());
+    }
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;

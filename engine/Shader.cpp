@@ -29,10 +29,19 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath, c
         loadSource(stage.path, shader);
         glCompileShader(shader);
         glAttachShader(program, shader);
-        checkCompileStatus(shader);
+        if (!checkCompileStatus(shader)) {
+            // The driver's log does not say which file it was.
+            std::printf("[Shader] Could not compile '%s'\n", stage.path.c_str());
+        }
     }
     glLinkProgram(program);
-    checkLinkStatus(program);
+    if (!checkLinkStatus(program)) {
+        std::string files = "'" + vertexPath + "', '" + fragmentPath + "'";
+        if (!geometryPath.empty()) {
+            files += ", '" + geometryPath + "'";
+        }
+        std::printf("[Shader] Could not link the program of %s\n", files.c_str());
+    }
 }
 
 Shader::~Shader() {
@@ -131,28 +140,30 @@ void Shader::loadSource(const std::string& path, GLuint shader) {
     fileStream.close();
 }
 
-void Shader::checkCompileStatus(GLuint shader) {
+bool Shader::checkCompileStatus(GLuint shader) {
     GLint succeded = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &succeded);
     if (succeded == GL_TRUE) {
-        return;
+        return true;
     }
     GLint logSize = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logSize);
     std::vector<char> log(static_cast<std::size_t>(std::max(logSize, 1)), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
     std::printf("%s\n", log.data());
+    return false;
 }
 
-void Shader::checkLinkStatus(GLuint programObject) {
+bool Shader::checkLinkStatus(GLuint programObject) {
     GLint succeded = GL_FALSE;
     glGetProgramiv(programObject, GL_LINK_STATUS, &succeded);
     if (succeded == GL_TRUE) {
-        return;
+        return true;
     }
     GLint logSize = 0;
     glGetProgramiv(programObject, GL_INFO_LOG_LENGTH, &logSize);
     std::vector<char> log(static_cast<std::size_t>(std::max(logSize, 1)), '\0');
     glGetProgramInfoLog(programObject, static_cast<GLsizei>(log.size()), nullptr, log.data());
     std::printf("%s\n", log.data());
+    return false;
 }

@@ -55,8 +55,9 @@ public:
 
 private:
     static void loadSource(const std::string& path, GLuint shader);
-    static void checkCompileStatus(GLuint shader);
-    static void checkLinkStatus(GLuint programObject);
+    // Both print the driver's log and return false on failure.
+    static bool checkCompileStatus(GLuint shader);
+    static bool checkLinkStatus(GLuint programObject);
     // The location of a registered name after making the program current.
     [[nodiscard]] const GLint* find(const std::string& name) const;
 

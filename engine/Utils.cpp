@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -60,7 +61,26 @@ void GLAPIENTRY debugCallback(GLenum source, GLenum type, GLuint id, GLenum seve
         return;
     }
     const std::string error = formatDebugOutput(source, type, id, severity, message);
+    // A broken program or buffer reports the same error in every frame; a
+    // few copies say all there is to say, and the log stays readable and
+    // small over hours of play. The table is bounded too: messages beyond it
+    // are always printed.
+    constexpr int repeatsShown = 10;
+    constexpr std::size_t messagesTracked = 1024;
+    static std::unordered_map<std::string, int> timesSeen;
+    auto seen = timesSeen.find(error);
+    if (seen == timesSeen.end() && timesSeen.size() < messagesTracked) {
+        seen = timesSeen.emplace(error, 0).first;
+    }
+    const int count = seen == timesSeen.end() ? 0 : ++seen->second;
+    if (count > repeatsShown) {
+        return;
+    }
     std::cout << error << std::endl;
+    if (count == repeatsShown) {
+        std::cout << "OpenGL Error: the line above came " << repeatsShown
+                  << " times; further repeats are not shown" << std::endl;
+    }
 }
 
 float lerp(float a, float b, float t) { return (1.0f - t) * a + t * b; }

@@ -215,7 +215,9 @@ void ObjReader::materialLibrary(std::string_view line)
             pathtomat += temp[k] + "/";
     pathtomat += parse::afterLeadingToken(line);
     std::cout << std::endl << "[OBJ] find materials in: " << pathtomat << std::endl;
-    loader_.readMaterialLibrary(pathtomat);
+    if (!loader_.readMaterialLibrary(pathtomat))
+        std::cout << "[OBJ] Could not read material library '" << pathtomat
+                  << "': the model keeps default materials" << std::endl;
 }
 
 void ObjReader::closeMesh(const std::string& meshName)
@@ -256,6 +258,9 @@ void ObjReader::assignMaterials()
         const auto found = firstByName.find(MeshMatNames[i]);
         if (found != firstByName.end())
             loader_.meshes[i].material = loader_.materials[found->second];
+        else
+            std::cout << "[OBJ] No material '" << MeshMatNames[i] << "' for '" << path_
+                      << "': the mesh keeps the default material" << std::endl;
     }
 }
 

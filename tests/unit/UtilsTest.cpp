@@ -56,6 +56,27 @@ TEST(DebugOutput, CallbackPrintsOneLineAndDropsTheThreeKnownIds) {
               "OpenGL Error: buffer info [Source = API, Type = Other, Severity = Unknown, ID = 131169]\n");
 }
 
+// A broken program reports the same error in every frame: the log shows it
+// ten times and says so, and other messages still get through.
+TEST(DebugOutput, AMessageRepeatedEveryFrameIsShownTenTimes) {
+    const std::string line =
+        "OpenGL Error: program 4 not linked [Source = API, Type = Error, Severity = High, ID = 3]\n";
+    CaptureStdout();
+    for (int frame = 0; frame < 50; ++frame) {
+        debugCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 3, GL_DEBUG_SEVERITY_HIGH, -1, "program 4 not linked",
+                      nullptr);
+    }
+    debugCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_ERROR, 3, GL_DEBUG_SEVERITY_HIGH, -1, "program 5 not linked",
+                  nullptr);
+    std::string expected;
+    for (int shown = 0; shown < 10; ++shown) {
+        expected += line;
+    }
+    expected += "OpenGL Error: the line above came 10 times; further repeats are not shown\n";
+    expected += "OpenGL Error: program 5 not linked [Source = API, Type = Error, Severity = High, ID = 3]\n";
+    EXPECT_EQ(GetCapturedStdout(), expected);
+}
+
 TEST(Lerp, DoesNotClamp) {
     EXPECT_FLOAT_EQ(lerp(1.0f, 3.0f, 0.5f), 2.0f);
     EXPECT_FLOAT_EQ(lerp(1.0f, 3.0f, 2.0f), 5.0f);   // 2b - a

@@ -164,4 +164,26 @@ void XWindowProbe::requestClose() const {
     XFlush(display);
 }
 
+void XWindowProbe::pressKey(const std::string& keysym, std::chrono::milliseconds hold) const {
+    if (window_ == 0) {
+        return;
+    }
+    Display* display = dpy(display_);
+    XEvent event{};
+    event.xkey.display = display;
+    event.xkey.window = window_;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, XStringToKeysym(keysym.c_str()));
+    event.type = KeyPress;
+    XSendEvent(display, window_, True, KeyPressMask, &event);
+    XFlush(display);
+    std::this_thread::sleep_for(hold);
+    event.type = KeyRelease;
+    XSendEvent(display, window_, True, KeyReleaseMask, &event);
+    XFlush(display);
+}
+
 } // namespace tavixtest

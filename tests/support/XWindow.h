@@ -38,6 +38,9 @@ public:
 
     // Asks the window to close, as a click on its close button does.
     void requestClose() const;
+    // Presses one key in the window, holds it and lets it go, as a keyboard
+    // would. keysym: an X key name such as "Right" or "space".
+    void pressKey(const std::string& keysym, std::chrono::milliseconds hold) const;
 
 private:
     void* display_ = nullptr;

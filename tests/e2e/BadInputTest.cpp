@@ -1,0 +1,265 @@
+#include "support/ProgramRun.h"
+#include "support/XWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The real game with broken files and settings: it either starts, says what
+// is wrong and plays through every level until its window is closed, or it
+// stops at a start-up gate with "ERROR: " and exit code 1. Never a crash or
+// a hang.
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tavixtest::ProgramRun;
+using tavixtest::RunResult;
+using tavixtest::TempAssets;
+using tavixtest::XWindowProbe;
+
+const std::string kSmallWindow = "[window]\nwidth=320\nheight=240\ntitle=Tavix bad input\n";
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Bytes that are no file format at all, the same in every run.
+std::string garbage(std::size_t size) {
+    std::string bytes(size, '\0');
+    unsigned state = 12345u;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// A DDS header that promises a 4096 x 4096 DXT5 image, followed by 64 bytes.
+std::string truncatedDds() {
+    std::string bytes(128 + 64, '\0');
+    const auto put = [&](std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(12, 4096);
+    put(16, 4096);
+    put(20, 4096u * 4096u);
+    bytes.replace(84, 4, "DXT5");
+    return bytes;
+}
+
+enum class Outcome {
+    Plays,            // starts, runs a second, ends when its window is closed
+    PlaysEveryLevel,  // the same, switching through every level on the way
+    StopsAtGate,      // "ERROR: " and exit code 1 before any window
+};
+
+struct BadInputCase {
+    std::string name;
+    std::function<void(const TempAssets&)> spoil;
+    Outcome outcome;
+    std::vector<std::string> messages; // each must appear in the output
+    std::string title = "Tavix bad input";
+    int width = 320;
+    int height = 240;
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<BadInputCase> cases() {
+    const auto withSettings = [](const std::string& text) {
+        return [text](const TempAssets& a) { a.writeSettings(text); };
+    };
+    const auto spoilFile = [](const std::string& file, std::function<std::string()> bytes) {
+        return [file, bytes](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            if (bytes) {
+                writeFile(a.assets() / file, bytes());
+            } else {
+                fs::remove(a.assets() / file);
+            }
+        };
+    };
+    const std::function<std::string()> missing;
+    const auto junk = [](std::size_t size) { return [size] { return garbage(size); }; };
+    const std::string settingsGone = "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
+
+    return {
+        {"EmptySettings", withSettings(""), Outcome::Plays, {}, "Tavix", 800, 800},
+        // Lines that are not settings are passed over without a word; the
+        // defaults stand.
+        {"GarbageSettings", withSettings(garbage(2000)), Outcome::Plays, {}, "Tavix", 800, 800},
+        {"SizesThatAreNotNumbers",
+         withSettings("[window]\nwidth=wide\nheight=240\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is 'wide': not a number. Using 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         240},
+        {"NegativeSizes",
+         withSettings("[window]\nwidth=-320\nheight=-1\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is '-320': it must not be negative. Using 800 instead.\n",
+          "ERROR: Setting 'height' in [window] is '-1': it must not be negative. Using 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         800},
+        {"WidthBeyondTheDriver",
+         withSettings("[window]\nwidth=20000\nheight=240\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw ("},
+         "Tavix bad input",
+         800,
+         240},
+        {"EmptyTitle",
+         withSettings("[window]\nwidth=320\nheight=240\ntitle=\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
+         "Tavix"},
+        {"FieldOfViewOutOfRange",
+         withSettings(kSmallWindow + "[camera]\nfov=180\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'fov' in [camera] is '180': it must lie between 0 and 180. Using 60 instead.\n"}},
+        {"CameraValuesThatAreNotNumbers",
+         withSettings(kSmallWindow + "[camera]\nfov=wide\nnear=close\nfar=inf\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'fov' in [camera] is 'wide': not a number. Using 60 instead.\n",
+          "ERROR: Setting 'near' in [camera] is 'close': not a number. Using 0.1 instead.\n",
+          "ERROR: Setting 'far' in [camera] is 'inf': out of range. Using 80 instead.\n"}},
+        {"NearPlaneBehindTheEye",
+         withSettings(kSmallWindow + "[camera]\nnear=-0.5\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'near' in [camera] is '-0.5': it must be greater than 0. Using 0.1 instead.\n"}},
+        {"NearPlaneBeyondTheFarPlane",
+         withSettings(kSmallWindow + "[camera]\nnear=90\nfar=80\n"),
+         Outcome::Plays,
+         {"ERROR: Settings 'near' and 'far' in [camera] are 90 and 80: near must be smaller than far. Using 0.1 "
+          "and 80 instead.\n"}},
+        {"ZeroWidthStopsAtTheWindowGate",
+         withSettings("[window]\nwidth=0\nheight=-5\n"),
+         Outcome::StopsAtGate,
+         {"ERROR: Setting 'height' in [window] is '-5': it must not be negative. Using 800 instead.\n",
+          "ERROR: Failed to create window - GLFW\n"}},
+        {"MissingShader",
+         spoilFile("shaders/phong_vert.glsl", missing),
+         Outcome::PlaysEveryLevel,
+         {"Error while reading file", "[Shader] Could not compile 'assets/shaders/phong_vert.glsl'\n"}},
+        {"ShaderThatDoesNotCompile",
+         spoilFile("shaders/blur_frag.glsl", [] { return std::string("#version 430 core\nvoid main() { oops }\n"); }),
+         Outcome::PlaysEveryLevel,
+         {"[Shader] Could not compile 'assets/shaders/blur_frag.glsl'\n",
+          "OpenGL Error: the line above came 10 times; further repeats are not shown\n"}},
+        {"MissingBallModel",
+         spoilFile("objects/ball.obj", missing),
+         Outcome::PlaysEveryLevel,
+         {"[Mesh] Could not load model 'assets/objects/ball.obj': missing file or no faces; it draws nothing\n"}},
+        {"GarbageObstacleModel",
+         spoilFile("objects/test.obj", junk(5000)),
+         Outcome::PlaysEveryLevel,
+         {"[Mesh] Could not load model 'assets/objects/test.obj': missing file or no faces; it draws nothing\n"}},
+        {"MissingMaterialLibrary",
+         spoilFile("objects/ball.mtl", missing),
+         Outcome::PlaysEveryLevel,
+         {"[OBJ] Could not read material library 'assets/objects/ball.mtl': the model keeps default materials\n"}},
+        {"GarbageMaterialLibrary",
+         spoilFile("objects/ball.mtl", junk(3000)),
+         Outcome::PlaysEveryLevel,
+         {"[OBJ] No material 'ball' for 'assets/objects/ball.obj': the mesh keeps the default material\n"}},
+        {"MissingTexture",
+         spoilFile("textures/ball_texture.dds", missing),
+         Outcome::PlaysEveryLevel,
+         {"[Texture] Could not load texture 'assets/textures/ball_texture.dds': "}},
+        {"TruncatedTexture",
+         spoilFile("textures/ball_texture.dds", truncatedDds),
+         Outcome::PlaysEveryLevel,
+         {"[Texture] Could not load texture 'assets/textures/ball_texture.dds': "}},
+        {"GarbageTexture",
+         spoilFile("textures/ball_texture.dds", junk(4000)),
+         Outcome::PlaysEveryLevel,
+         {"[Texture] Could not load texture 'assets/textures/ball_texture.dds': "}},
+        {"MissingFont",
+         spoilFile("fonts/robo.ttf", missing),
+         Outcome::PlaysEveryLevel,
+         {"ERROR::FREETYPE: Failed to load fonst\n"}},
+        {"GarbageFont", spoilFile("fonts/robo.ttf", junk(6000)), Outcome::PlaysEveryLevel, {"ERROR::FREETYPE: Failed to load fonst\n"}},
+        // Started from the wrong folder: every file is named as it is missed.
+        {"NoAssetsFolder",
+         [](const TempAssets& a) { fs::remove_all(a.assets()); },
+         Outcome::PlaysEveryLevel,
+         {settingsGone, "[Shader] Could not compile 'assets/shaders/phong_vert.glsl'\n",
+          "[Mesh] Could not load model 'assets/objects/ball.obj'",
+          "[Texture] Could not load texture 'assets/textures/ball_texture.dds'",
+          "ERROR::FREETYPE: Failed to load fonst\n"},
+         "Tavix",
+         800,
+         800},
+    };
+}
+
+// Waits for the window, lets the game run (switching through the five
+// levels and the closing scene with the RIGHT arrow when asked to), checks
+// the window's size and closes it.
+RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
+    ProgramRun run(tavixtest::tavixBinary(), assets.dir());
+    XWindowProbe probe;
+    EXPECT_TRUE(probe.connected()) << "no X display";
+    if (!probe.waitForWindow(c.title, run.pid(), 30s)) {
+        ADD_FAILURE() << "no window titled '" << c.title << "'";
+        return run.wait(30s);
+    }
+    if (c.outcome == Outcome::PlaysEveryLevel) {
+        // Held for several frames: a press and its release within one frame
+        // go unseen. On a machine so busy that frames take longer, some
+        // levels are skipped; the messages checked come from level 1.
+        for (int level = 2; level <= 6; ++level) {
+            probe.pressKey("Right", 800ms);
+            std::this_thread::sleep_for(300ms);
+        }
+    } else {
+        std::this_thread::sleep_for(1s);
+    }
+    // Read again: a size the driver cannot draw is changed after the window opened.
+    EXPECT_TRUE(probe.waitForWindow(c.title, run.pid(), 5s));
+    EXPECT_EQ(probe.width(), c.width);
+    EXPECT_EQ(probe.height(), c.height);
+    EXPECT_TRUE(run.running()) << "the game ended before its window was closed";
+    probe.requestClose();
+    return run.wait(60s);
+}
+
+class BadInput : public testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
+    const BadInputCase& c = GetParam();
+    TempAssets assets;
+    c.spoil(assets);
+
+    const RunResult result =
+        c.outcome == Outcome::StopsAtGate ? tavixtest::runTavix(assets, 30s) : playUntilClosed(assets, c);
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, c.outcome == Outcome::StopsAtGate ? 1 : 0) << result.output << result.errors;
+    EXPECT_EQ(result.output.rfind("Set shaders \n", 0), 0u) << result.output;
+    for (const std::string& message : c.messages) {
+        EXPECT_NE(result.output.find(message), std::string::npos) << "missing: " << message << "\n" << result.output;
+    }
+    EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInput, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
+
+} // namespace

@@ -70,12 +70,19 @@ void Scene::update()
     float remaining = Time::getDeltaTime();
     // Whole steps only: the part of the last step beyond the frame is dropped,
     // not carried over.
+    int steps = 0;
     if (world && step > 0.0f) {
         while (remaining > 0.0f) {
             remaining -= step;
             world->step(step);
+            ++steps;
         }
     }
+    // While time stands still (the free camera) the ball keeps asking for its
+    // push every frame. Those pushes must not pile up and all land in the
+    // first step once time runs again, launching the ball through the course.
+    if (world && steps == 0)
+        world->discardPendingImpulses();
 
     for (std::size_t i = 0; i < children.size(); ++i)
         if (children[i])

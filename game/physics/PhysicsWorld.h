@@ -154,6 +154,9 @@ public:
     // called from a contact callback), then the contact reports of that step.
     void step(float dt);
 
+    // Forgets the impulses that no step has applied yet.
+    void discardPendingImpulses();
+
     // Nearest blocking hit along the ray within maxDistance; false on a miss.
     // Every actor blocks, with or without user data. Meshes are hit from their
     // front side only; a ray starting inside a box or ball hits it at distance 0.

@@ -307,6 +307,12 @@ bool World::raycast(const glm::vec3& origin, const glm::vec3& unitDirection, flo
     return true;
 }
 
+void World::discardPendingImpulses()
+{
+    for (Actor* actor : impl_->actors)
+        actor->impl_->pendingImpulse.setZero();
+}
+
 std::size_t World::actorCount() const
 {
     return impl_->actors.size() - impl_->releasedWhileReporting.size();

@@ -135,6 +135,30 @@ INSTANTIATE_TEST_SUITE_P(Frames, SceneStepTest,
                                     std::to_string(static_cast<int>(c.scale * 1000.0f + 0.5f)) + "permille";
                          });
 
+// Pushes its actor forward in every update, as the ball does.
+class Pusher : public Probe {
+public:
+    void update() override { getActor()->addImpulse(glm::vec3(5.0f, 0.0f, 0.0f)); }
+};
+
+// Frames with time frozen run no step; the pushes asked for in them must not
+// pile up and all land at once when time runs again.
+TEST_F(SceneTest, PushesAskedForWhileTimeStandsStillDoNotPileUp)
+{
+    auto* ball = new Pusher;
+    phys::Actor* actor =
+        scene.createDynamicActor(phys::Pose(glm::vec3(0.0f, 10.0f, 0.0f)), phys::Geometry::sphere(0.3f), glm::vec3(0.0f));
+    actor->setMass(15.0f);
+    ball->setActor(actor);
+    scene.addChild(ball);
+
+    for (int i = 0; i < 100; ++i)
+        runFrame(scene, 1.0f / 60.0f, 0.0f);
+    runFrame(scene, 0.01f, 1.75f);
+
+    EXPECT_NEAR(actor->getLinearVelocity().x, 5.0f / 15.0f, 1e-4f) << "one frame's push only";
+}
+
 TEST_F(SceneTest, BallRestingOnKinematicSlabIsReportedInEveryStep)
 {
     Probe* slab = addBox(glm::vec3(0.0f), glm::vec3(5.0f, 0.5f, 5.0f), "Ground");

@@ -2,11 +2,17 @@
 // and reports the frame rate and the time of each render pass:
 // tavix-fps --level N --seconds S
 // The game clock advances a steady 1/60 s per frame, so the course plays the
-// same at any frame rate; the frame rate itself is measured on the wall
+// same at any frame rate; nobody steers, and half a second after a game over
+// SPACE restarts the level. the frame rate itself is measured on the wall
 // clock, and each pass's time with OpenGL timestamp queries.
 
 #include "game/App.h"
+#include "engine/Input.h"
+#include "game/GameState.h"
 #include "game/PostProcess.h"
+#include "game/SceneManager.h"
+
+#include <GLFW/glfw3.h>
 
 #include <GL/glew.h>
 
@@ -114,7 +120,12 @@ int main(int argc, char** argv)
     app.visibleWindow = false;
     double now = 0.0;
     app.clock = [&now] { return now; };
-    app.pollEvents = [] {};
+    bool pressSpace = false;
+    app.pollEvents = [&pressSpace] {
+        if (pressSpace)
+            Input::keyCallback(nullptr, GLFW_KEY_SPACE, 0, GLFW_PRESS, 0);
+        pressSpace = false;
+    };
     if (appStartup(app) != 0)
         return 1;
     for (int l = 1; l < level; ++l)
@@ -129,12 +140,17 @@ int main(int argc, char** argv)
     const auto start = Clock::now();
     // The first frames compile shaders and fill caches: not counted.
     const int warmUp = 5;
+    int gameOverFrames = 0;
+    int restarts = 0;
     for (int frame = 0;; ++frame) {
         const auto begin = Clock::now();
         if (frame == warmUp)
             cpuStart = processCpuMs();
         timer.mark("start");
         now += 1.0 / 60.0;
+        gameOverFrames = app.sceneManager->getGameState() == GameState::GameOver ? gameOverFrames + 1 : 0;
+        pressSpace = gameOverFrames == 30;
+        restarts += pressSpace ? 1 : 0;
         if (!appFrame(app))
             break;
         for (auto& [name, ms] : timer.collect()) {
@@ -162,6 +178,7 @@ int main(int argc, char** argv)
         fps.push_back(1000.0 / ms);
     std::printf("level=%d\n", level);
     std::printf("frames=%zu\n", frameMs.size());
+    std::printf("restarts=%d\n", restarts);
     std::printf("fps_median=%.1f\n", median(fps));
     std::printf("fps_min=%.1f\n", *std::min_element(fps.begin(), fps.end()));
     std::printf("cpu_ms_per_frame=%.1f\n", cpuMs / static_cast<double>(frameMs.size()));

@@ -20,14 +20,20 @@ class ScreenPass {
 public:
     ScreenPass(const Mesh& plane, glm::vec3 clearColor) : plane_(plane), clearColor_(clearColor) {}
 
-    template <typename SetUniforms>
-    void draw(GLuint destination, GLuint source, Shader& program, SetUniforms&& setUniforms) const
+    // Attaches the destination (none for the window), then clears it.
+    void begin(GLuint destination) const
     {
         if (destination != 0)
             glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, destination, 0);
         glDisable(GL_DEPTH_TEST);
         glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    template <typename SetUniforms>
+    void draw(GLuint destination, GLuint source, Shader& program, SetUniforms&& setUniforms) const
+    {
+        begin(destination);
         setUniforms(program);
         program.use();
         glBindVertexArray(plane_.vao);
@@ -116,10 +122,8 @@ void postProcess(const RenderTargets& t, const PostProcessPrograms& programs, co
     }
     markRenderPass("bloom blur");
 
-    glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.bloomcb1, 0);
-    glDisable(GL_DEPTH_TEST);
-    glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The combine reads two images: the scene on unit 0, the glow on unit 1.
+    pass.begin(t.bloomcb1);
     programs.bloom->setUniform("exposure", kBloomExposure);
     programs.bloom->setUniform("scene", 0);
     programs.bloom->setUniform("bloomBlur", 1);

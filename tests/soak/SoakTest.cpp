@@ -1,0 +1,192 @@
+#include "game/App.h"
+
+#include "engine/Input.h"
+#include "engine/Mesh.h"
+#include "engine/Texture.h"
+#include "engine/Time.h"
+#include "game/GameState.h"
+#include "game/Particle.h"
+#include "game/Scene.h"
+#include "game/SceneManager.h"
+#include "game/physics/PhysicsWorld.h"
+#include "support/ProgramRun.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+// Long play: the whole game in-process on a hidden window, frame by frame
+// with a frame time of exactly 1/60 s, switching levels up and down with the
+// arrow keys and restarting every level it visits. Once the first round has
+// warmed every cache, nothing may grow: neither memory nor GL objects,
+// particles or physics objects.
+//
+// CI runs three short rounds; TAVIX_SOAK_FULL=1 runs the full soak (25
+// rounds: 525 restarts and level changes, 20,000 frames). A small window
+// keeps the frames cheap on a software rasteriser; what could grow does not
+// depend on the window's size.
+
+namespace {
+
+struct Census {
+    long residentKiB = 0;
+    int buffers = 0;
+    int vertexArrays = 0;
+    int textures = 0;
+    int particles = 0;
+    std::size_t actors = 0;
+    std::size_t triangleMeshes = 0;
+};
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+std::string describe(const Census& c) {
+    std::ostringstream out;
+    out << "resident " << c.residentKiB << " KiB, mesh buffers " << c.buffers << ", vertex arrays "
+        << c.vertexArrays << ", textures " << c.textures << ", particles " << c.particles << ", physics actors "
+        << c.actors << ", triangle meshes " << c.triangleMeshes;
+    return out.str();
+}
+
+class Soak : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* fullSoak = std::getenv("TAVIX_SOAK_FULL");
+        full = fullSoak != nullptr && std::string(fullSoak) == "1";
+        framesPerVisit = full ? 40 : 5;
+        assets.writeSettings("[window]\nwidth=320\nheight=240\ntitle=Tavix soak\n");
+        workDir = std::filesystem::current_path();
+        std::filesystem::current_path(assets.dir());
+        app.visibleWindow = false;
+        app.clock = [this] { return static_cast<double>(frames) / 60.0; };
+        app.pollEvents = [this] {
+            glfwPollEvents();
+            if (key != 0) {
+                Input::keyCallback(app.window, key, 0, GLFW_PRESS, 0);
+                key = 0;
+            }
+        };
+        // The game's log of every level build would fill the test's output.
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(appStartup(app), 0);
+    }
+
+    void TearDown() override {
+        if (app.window != nullptr) {
+            appShutdown(app);
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            std::cout << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
+        }
+        Input::reset();
+        Time::setTimeScale(1.0f);
+        std::filesystem::current_path(workDir);
+    }
+
+    void play(int count) {
+        for (int i = 0; i < count; ++i) {
+            ++frames;
+            ASSERT_TRUE(appFrame(app)) << "the game loop ended in frame " << frames;
+        }
+    }
+
+    // The key reaches the game in the next frame's event poll; the level
+    // changes in the frame after.
+    void pressKey(int pressed) {
+        key = pressed;
+        play(2);
+        ++operations;
+    }
+
+    // As SPACE on the GameOver screen does it.
+    void restart() {
+        app.sceneManager->restartLevel();
+        app.fade = 0.0f;
+        Time::setTimeScale(1.75f);
+        ++operations;
+    }
+
+    // Up from level 1 to the closing scene and back down, playing and
+    // restarting every level on the way. Ends on a fresh level 1.
+    void round() {
+        for (int step = 0; step < 10; ++step) {
+            pressKey(step < 5 ? GLFW_KEY_RIGHT : GLFW_KEY_LEFT);
+            play(framesPerVisit - 2);
+            restart();
+            play(framesPerVisit);
+        }
+        restart();
+    }
+
+    Census census() {
+        Census c;
+        c.residentKiB = residentKiB();
+        c.buffers = Mesh::liveBufferCount();
+        c.vertexArrays = Mesh::liveVertexArrayCount();
+        c.textures = Texture::liveTextureCount();
+        c.particles = Particle::liveCount();
+        const phys::World* world = app.sceneManager->getScene()->getWorld();
+        c.actors = world->actorCount();
+        c.triangleMeshes = world->triangleMeshCount();
+        return c;
+    }
+
+    tavixtest::TempAssets assets;
+    std::filesystem::path workDir;
+    App app;
+    bool full = false;
+    int framesPerVisit = 0;
+    long frames = 0;
+    int operations = 0;
+    int key = 0;
+};
+
+TEST_F(Soak, RestartsAndLevelChangesLeaveNothingBehind) {
+    const int rounds = full ? 25 : 3;
+
+    round();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(app.sceneManager->getGameStateRecord().getLevel(), 1);
+    const Census before = census();
+    std::fprintf(stderr, "after round 1 (%d restarts and level changes, %ld frames): %s\n", operations, frames,
+                 describe(before).c_str());
+
+    for (int r = 2; r <= rounds; ++r) {
+        round();
+        ASSERT_FALSE(HasFatalFailure());
+        if (full) {
+            std::fprintf(stderr, "after round %d: %s\n", r, describe(census()).c_str());
+        }
+    }
+    ASSERT_EQ(app.sceneManager->getGameStateRecord().getLevel(), 1);
+    const Census after = census();
+    std::fprintf(stderr, "after round %d (%d restarts and level changes, %ld frames): %s\n", rounds, operations,
+                 frames, describe(after).c_str());
+
+    EXPECT_EQ(after.buffers, before.buffers);
+    EXPECT_EQ(after.vertexArrays, before.vertexArrays);
+    EXPECT_EQ(after.textures, before.textures);
+    EXPECT_EQ(after.particles, before.particles);
+    EXPECT_EQ(after.actors, before.actors);
+    EXPECT_EQ(after.triangleMeshes, before.triangleMeshes);
+    // The allocator and the driver keep some slack of their own; a leak of
+    // one course per level build would pass this within a few rounds.
+    EXPECT_LE(after.residentKiB, before.residentKiB + 16 * 1024);
+}
+
+} // namespace

@@ -389,6 +389,30 @@ TEST_F(RenderPipelineTest, LitSlabIsBrighterThanTheObstacleShadowOnIt)
     EXPECT_NEAR(meanAround(px, lit.x, lit.y), meanAround(px, litBeside.x, litBeside.y), 6.0);
 }
 
+TEST_F(RenderPipelineTest, ShadowOfAStandingBoxStartsAtItsBase)
+{
+    Scene scene;
+    Camera camera(60.0f, kSize, kSize, 0.1f, 80.0f);
+    camera.transform.setMatrix(glm::inverse(lookAt(glm::vec3(0, 12, 0), glm::vec3(0), glm::vec3(0, 0, -1))));
+    scene.setActiveCamera(&camera);
+    addBox(scene, glm::vec3(0.0f), glm::vec3(5.0f, 0.2f, 5.0f), glm::vec3(0.8f, 1.0f, 0.6f));
+    // Standing on the slab: its shadow must touch its foot on the +x side.
+    addBox(scene, glm::vec3(-3.0f, 0.7f, 3.0f), glm::vec3(0.5f), glm::vec3(0.8f, 1.0f, 0.6f));
+
+    renderScene(scene);
+    TextRenderer text("assets/fonts/robo.ttf", 45, programs->freetype.get());
+    postProcessFrame(0.0f, {}, text);
+    const Pixels px = readTexture(targets.ncb1);
+
+    auto pixelOf = [&](glm::vec3 world) {
+        glm::vec4 clip = camera.getProjection() * glm::inverse(camera.transform.getMatrix()) * glm::vec4(world, 1);
+        return glm::ivec2((glm::vec2(clip) / clip.w * 0.5f + 0.5f) * float(kSize));
+    };
+    const glm::ivec2 atFoot = pixelOf(glm::vec3(-2.3f, 0.2f, 3.0f));
+    const glm::ivec2 open = pixelOf(glm::vec3(-3.0f, 0.2f, 4.2f));
+    EXPECT_GT(meanAround(px, open.x, open.y, 0), meanAround(px, atFoot.x, atFoot.y, 0) + 25.0);
+}
+
 TEST_F(RenderPipelineTest, PointLightCastsAShadowBelowAnObstacle)
 {
     const glm::vec3 light(lights[1].position);

@@ -184,9 +184,12 @@ TEST_F(Soak, RestartsAndLevelChangesLeaveNothingBehind) {
     EXPECT_EQ(after.particles, before.particles);
     EXPECT_EQ(after.actors, before.actors);
     EXPECT_EQ(after.triangleMeshes, before.triangleMeshes);
+#if !defined(__SANITIZE_ADDRESS__)
     // The allocator and the driver keep some slack of their own; a leak of
     // one course per level build would pass this within a few rounds.
+    // (AddressSanitizer holds freed memory back on purpose.)
     EXPECT_LE(after.residentKiB, before.residentKiB + 16 * 1024);
+#endif
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+#include "tools/harness/Game.h"
+
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "game/Object3D.h"
+#include "game/Player.h"
+#include "game/Scene.h"
+#include "game/SceneManager.h"
+#include "game/physics/PhysicsWorld.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace harness {
+
+namespace {
+
+// The camera stands this far behind and above the ball.
+const glm::vec3 followOffset(-6.0f, 1.0f, 0.0f);
+
+} // namespace
+
+Game::Game() : appState(std::make_unique<App>())
+{
+    appState->visibleWindow = false;
+    appState->clock = [this] { return now; };
+    appState->pollEvents = [this] { deliverEvents(); };
+    if (appStartup(*appState) != 0) {
+        shutDown = true;
+        throw StartupError("the game's start-up failed");
+    }
+}
+
+Game::~Game()
+{
+    if (!shutDown)
+        shutdown();
+    Input::reset();
+}
+
+void Game::advanceClock()
+{
+    // The game reads the clock as a float. The next reading is the latest
+    // one whose distance from the last stays within one frame time, so every
+    // frame covers exactly one fixed physics step, however long the run.
+    const auto last = static_cast<float>(now);
+    const auto step = static_cast<float>(frameTime);
+    float next = static_cast<float>(now + frameTime);
+    while (next - last > step)
+        next = std::nextafter(next, -std::numeric_limits<float>::infinity());
+    now = next;
+}
+
+bool Game::frame()
+{
+    if (!running || shutDown)
+        return false;
+    advanceClock();
+    Input::setCursorOverride(cursorPosition);
+    running = appFrame(*appState);
+    ++frames;
+    return running;
+}
+
+bool Game::runUntil(const std::function<bool()>& done, int maxFrames)
+{
+    for (int i = 0; i < maxFrames; ++i) {
+        if (!frame())
+            return done();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+int Game::shutdown()
+{
+    if (!shutDown) {
+        appShutdown(*appState);
+        shutDown = true;
+    }
+    return 0;
+}
+
+void Game::hold(int key)
+{
+    if (!isHeld(key))
+        heldKeys.push_back(key);
+    Input::holdKey(key, true);
+}
+
+void Game::release(int key)
+{
+    heldKeys.erase(std::remove(heldKeys.begin(), heldKeys.end(), key), heldKeys.end());
+    Input::holdKey(key, false);
+}
+
+void Game::releaseAll()
+{
+    heldKeys.clear();
+    Input::releaseAllHeldKeys();
+}
+
+bool Game::isHeld(int key) const { return std::find(heldKeys.begin(), heldKeys.end(), key) != heldKeys.end(); }
+
+void Game::press(int key)
+{
+    pendingEvents.emplace_back(
+        [key](GLFWwindow* window) { Input::keyCallback(window, key, 0, GLFW_PRESS, 0); });
+}
+
+void Game::moveCursor(glm::vec2 position) { cursorPosition = position; }
+
+void Game::mouseDown()
+{
+    pendingEvents.emplace_back(
+        [](GLFWwindow* window) { Input::mouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0); });
+}
+
+void Game::mouseUp()
+{
+    pendingEvents.emplace_back(
+        [](GLFWwindow* window) { Input::mouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0); });
+}
+
+void Game::deliverEvents()
+{
+    // The window's own events first (nobody types into the hidden window),
+    // then the scripted ones, in the order they were given.
+    glfwPollEvents();
+    std::vector<std::function<void(GLFWwindow*)>> events;
+    events.swap(pendingEvents);
+    for (const auto& event : events)
+        event(appState->window);
+}
+
+SceneManager& Game::levels() { return *appState->sceneManager; }
+
+Scene& Game::scene() { return *levels().getScene(); }
+
+const std::vector<Object*>& Game::sceneChildren() { return scene().children; }
+
+Player* Game::ball() { return levels().getPlayer(); }
+
+glm::vec3 Game::ballPosition()
+{
+    Player* player = ball();
+    return player ? player->transform.getPosition() : glm::vec3(0.0f);
+}
+
+glm::vec3 Game::ballVelocity()
+{
+    Player* player = ball();
+    return player && player->getActor() ? player->getActor()->getLinearVelocity() : glm::vec3(0.0f);
+}
+
+int Game::state() { return levels().getGameState(); }
+
+int Game::level() { return levels().getGameStateRecord().getLevel(); }
+
+Camera& Game::camera() { return *scene().getActiveCamera(); }
+
+Camera Game::nextFrameCamera()
+{
+    Camera next = camera();
+    // The ball's next position: one physics step at its present velocity.
+    const glm::vec3 ahead = ballPosition() + ballVelocity() * Time::getFixedDeltaTime();
+    next.transform.setPosition(ahead + followOffset);
+    return next;
+}
+
+std::optional<glm::vec2> Game::project(const Camera& cam, glm::vec3 world) const
+{
+    const glm::mat4 viewProjection = cam.getProjection() * glm::inverse(cam.transform.getMatrix());
+    const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f)
+        return std::nullopt;
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    if (std::abs(ndc.x) > 1.0f || std::abs(ndc.y) > 1.0f)
+        return std::nullopt;
+    return glm::vec2((ndc.x + 1.0f) * 0.5f * cam.getWidth(), (1.0f - ndc.y) * 0.5f * cam.getHeight());
+}
+
+Object3D* Game::pickAt(const Camera& cam, glm::vec2 windowPos)
+{
+    // The same ray as the game's picking: from the camera through the point
+    // under the cursor on the near plane, as long as the far plane.
+    const glm::vec3 origin = cam.transform.getPosition();
+    const glm::vec3 nearPoint = cam.screenToWorld(glm::vec3(windowPos, 0.0f));
+    const glm::vec3 direction = glm::normalize(nearPoint - origin);
+    phys::RaycastHit hit;
+    if (!scene().getWorld()->raycast(origin, direction, appState->farPlane, hit) || hit.actor == nullptr)
+        return nullptr;
+    return static_cast<Object3D*>(hit.actor->getUserData());
+}
+
+} // namespace harness

@@ -1,0 +1,171 @@
+#pragma once
+
+// Scripts of player actions: a list of steps run one after the other, each
+// over as many frames as it needs. A script reads as what the player does:
+//
+//     Script s;
+//     s.lane(0.0f)                       // keep the ball at z = 0 with D and A
+//      .atX(-143.0f).jump()              // SPACE when the ball reaches x = -143
+//      .click(nearest<ClickObstacle>({-82.9f, -4.1f, 5.5f}))
+//      .swipe(nearest<SwipeObstacle>({135, 3.5f, 0}), Swipe::Up)
+//      .until(GameState::LevelCompleted);
+//
+// Running a script fails as soon as a step cannot be done in time, and (unless
+// the script says it expects one) when the attempt is lost.
+
+#include "engine/Object.h"
+#include "game/Object3D.h"
+#include "tools/harness/Game.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Finds the object a step acts on, anew in every frame (a restart builds new
+// objects). Null when there is none.
+using Target = std::function<Object3D*(Game&)>;
+// Finds several objects, e.g. every moving block of a course.
+using Targets = std::function<std::vector<Object3D*>(Game&)>;
+// A condition on the game, tested after a frame.
+using Condition = std::function<bool(Game&)>;
+// A condition on one object of the game.
+using ObjectCondition = std::function<bool(Game&, Object3D*)>;
+
+// Where an object stands: its actor's position, or its own without an actor.
+[[nodiscard]] glm::vec3 worldPosition(Object3D* object);
+
+// The object of class T whose actor stands nearest the point.
+template <class T>
+Target nearest(glm::vec3 point)
+{
+    return [point](Game& game) -> Object3D* {
+        T* best = nullptr;
+        float bestDistance = 0.0f;
+        for (T* object : game.find<T>()) {
+            const float d = glm::distance(worldPosition(object), point);
+            if (best == nullptr || d < bestDistance) {
+                best = object;
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+}
+
+// Every object of class T.
+template <class T>
+Targets all()
+{
+    return [](Game& game) {
+        std::vector<Object3D*> found;
+        for (T* object : game.find<T>())
+            found.push_back(object);
+        return found;
+    };
+}
+
+// Swipe directions on the screen.
+enum class Swipe { Up, Down, Left, Right };
+
+// Everything a running script shares between its steps.
+struct ScriptContext {
+    explicit ScriptContext(Game& g) : game(g) {}
+    Game& game;
+    // While set, D and A keep the ball near this z.
+    bool laneKeeping = false;
+    float laneZ = 0.0f;
+    // A lost attempt is part of the script.
+    bool gameOverExpected = false;
+    // Lines of what happened, for the report of a failure.
+    std::vector<std::string> log;
+};
+
+class Step {
+public:
+    enum class Status { Done, Running, Failed };
+    virtual ~Step() = default;
+    // Called before each frame while the step is current. Done moves on to the
+    // next step before the same frame; Running lets the frame run.
+    virtual Status beforeFrame(ScriptContext& context) = 0;
+    [[nodiscard]] virtual std::string describe() const = 0;
+    // Why the step failed, when it did.
+    std::string failure;
+};
+
+struct ScriptResult {
+    bool completed = false;
+    long frames = 0;
+    std::string failure;
+    std::vector<std::string> log;
+};
+
+class Script {
+public:
+    // ---- Keys -----------------------------------------------------------
+    Script& hold(int key);
+    Script& release(int key);
+    Script& press(int key);
+    // Steer with D and A so that the ball runs along z (until the next lane).
+    Script& lane(float z);
+    // Stop the lane keeping and let go of D and A.
+    Script& straight();
+    // SPACE in a frame that starts on the ground; retried until the ball
+    // leaves it.
+    Script& jump();
+
+    // ---- Mouse ----------------------------------------------------------
+    // A click (button down in one frame, up in the next) on the target where
+    // the player sees it (its position plus aimOffset), done when `effect`
+    // holds for it; the click is repeated while it does not. The click waits
+    // until `ready` holds (default: at once) and nothing hides the aim point.
+    Script& click(Target target, ObjectCondition effect, ObjectCondition ready = nullptr,
+                  glm::vec3 aimOffset = glm::vec3(0.0f), int maxFrames = 600);
+    // Clicks on each of the targets, in whatever order they become ready and
+    // visible, until `effect` holds for all of them.
+    Script& clickEach(Targets targets, ObjectCondition effect, ObjectCondition ready = nullptr, int maxFrames = 1200);
+    // A click on the target, then the cursor moves `pixels` in the direction
+    // and the button comes up there.
+    Script& swipe(Target target, Swipe direction, ObjectCondition effect, float pixels = 120.0f,
+                  int maxFrames = 600);
+
+    // ---- Waiting --------------------------------------------------------
+    Script& frames(int n);
+    // Until the ball's x reaches x.
+    Script& atX(float x, int maxFrames = 4000);
+    Script& until(Condition condition, std::string what, int maxFrames = 4000);
+    Script& until(int gameState, int maxFrames = 4000);
+    // A lost attempt is expected from here on.
+    Script& expectGameOver(bool expected = true);
+    // Any step of one's own, made anew for every run.
+    Script& then(std::function<std::unique_ptr<Step>()> makeStep);
+
+    // Appends another script's steps.
+    Script& append(const Script& other);
+
+    [[nodiscard]] std::size_t size() const { return steps.size(); }
+
+    // Runs the steps on the game. maxFrames bounds the whole run; with
+    // traceEvery > 0 the log also gets the ball's position and velocity
+    // every that many frames.
+    ScriptResult run(Game& game, long maxFrames = 20000, int traceEvery = 0) const;
+
+private:
+    std::vector<std::function<std::unique_ptr<Step>()>> steps;
+};
+
+// The key codes of the keys a script uses.
+namespace keys {
+constexpr int D = 68;
+constexpr int A = 65;
+constexpr int Space = 32;
+constexpr int Right = 262;
+constexpr int Left = 263;
+constexpr int F4 = 293;
+} // namespace keys
+
+} // namespace harness

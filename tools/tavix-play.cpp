@@ -1,0 +1,58 @@
+// Plays levels with the gameplay harness and reports what happened:
+//
+//     tavix-play [first level [last level]]
+//
+// Runs from the repository root (it reads assets/). Each level is reached
+// with the right arrow, played by its script to the Completed screen and
+// reported with its frame count and the time the frames took. The report
+// goes to standard error, the game's own log lines to standard output.
+
+#include "tools/harness/Courses.h"
+
+#include "game/GameState.h"
+
+#include <glm/gtx/string_cast.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    const int first = argc > 1 ? std::atoi(argv[1]) : 1;
+    const int last = argc > 2 ? std::atoi(argv[2]) : first;
+    // TAVIX_PLAY_TRACE=n adds the ball's position every n frames.
+    const char* traceSetting = std::getenv("TAVIX_PLAY_TRACE");
+    const int trace = traceSetting != nullptr ? std::atoi(traceSetting) : 0;
+    if (first < 1 || last > 5 || first > last) {
+        std::fprintf(stderr, "usage: tavix-play [first level [last level]] (levels 1 to 5)\n");
+        return 2;
+    }
+
+    harness::Game game;
+    harness::goToLevel(game, first);
+
+    int failures = 0;
+    for (int level = first; level <= last; ++level) {
+        const auto start = std::chrono::steady_clock::now();
+        const harness::ScriptResult result = harness::completeLevel(level).run(game, 20000, trace);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const std::string& line : result.log)
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        std::fprintf(stderr, "level %d: %s in %ld frames, %.1f s (%.2f ms per frame), ball %s\n", level,
+                     result.completed ? "completed" : "FAILED", result.frames, seconds,
+                     1000.0 * seconds / static_cast<double>(result.frames > 0 ? result.frames : 1),
+                     glm::to_string(game.ballPosition()).c_str());
+        if (!result.completed) {
+            std::fprintf(stderr, "  %s\n", result.failure.c_str());
+            ++failures;
+            break;
+        }
+        if (level < last && !harness::continueToNextLevel().run(game).completed) {
+            std::fprintf(stderr, "SPACE on the Completed screen did not start level %d\n", level + 1);
+            ++failures;
+            break;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

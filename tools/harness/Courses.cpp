@@ -6,6 +6,7 @@
 #include "game/GameState.h"
 #include "game/Player.h"
 #include "game/SwipeObstacle.h"
+#include "engine/Time.h"
 
 #include <cmath>
 
@@ -138,6 +139,168 @@ Script level3()
     return s;
 }
 
+// Level 4: small slabs weaving up and down with a jump onto each, a gate to
+// lift, blocks that slide or rise across the way (stopped by clicks where
+// they are out of it), a narrow bridge, and three gates on the last slab.
+// The mouse works alongside the keys.
+Script level4()
+{
+    struct Hop {
+        float takeOffX; // where the ball leaves the slab it is on
+        float laneZ;    // where it runs on that slab
+        float nextZ;    // where it heads in the air
+    };
+    static const Hop hops[] = {
+        {-239.6f, -1.4f, -4.06f},  {-229.7f, -2.66f, 0.07f},  {-219.3f, 1.47f, 3.14f},
+        {-208.4f, 1.74f, 0.0f},    {-196.1f, -1.4f, -4.27f},  {-186.0f, -4.27f, -4.46f},
+        {-158.0f, -4.1f, -4.12f},  {-138.85f, -4.12f, -4.12f}, {-115.5f, -4.12f, -4.12f},
+        {-96.8f, -4.12f, -3.0f},   {-76.1f, -3.0f, -5.0f},
+    };
+    const auto farFromLane = [](float laneZ) {
+        return [laneZ](Game&, Object3D* block) { return std::abs(worldPosition(block).z - laneZ) >= 2.6f; };
+    };
+    const auto high = [](Game&, Object3D* block) { return worldPosition(block).y >= 5.0f; };
+    const auto towardsMinusZ = [](Game&, Object3D* block) { return worldPosition(block).z <= -5.5f; };
+    const auto blocksAt = [](float x) {
+        return [x](Game& game) {
+            std::vector<Object3D*> blocks;
+            for (Object3D* block : movingBlocks(game))
+                if (std::abs(worldPosition(block).x - x) < 8.0f)
+                    blocks.push_back(block);
+            return blocks;
+        };
+    };
+
+    Script mouse;
+    mouse.swipe(nearest<SwipeObstacle>({-184.729f, 3.29182f, -4.28635f}), Swipe::Up, started)
+        .clickEach(blocksAt(-167.0f), stopped, farFromLane(-4.1f))
+        .clickEach(blocksAt(-136.769f), stopped, high)
+        .clickEach(blocksAt(-84.0f), stopped, towardsMinusZ)
+        .swipe(nearest<SwipeObstacle>({-62.1892f, 2.0f, -4.06814f}), Swipe::Up, started)
+        .swipe(nearest<SwipeObstacle>({-52.1892f, 2.0f, -4.06814f}), Swipe::Left, started)
+        .swipe(nearest<SwipeObstacle>({-42.1892f, 2.0f, -4.06814f}), Swipe::Right, started);
+
+    Script s;
+    s.meanwhile(mouse).lane(0.0f).until(landed, "landing", 600);
+    for (const Hop& hop : hops)
+        s.lane(hop.laneZ).jumpAt(hop.takeOffX).lane(hop.nextZ).frames(10).until(landed, "landing", 600);
+    s.until(GameState::LevelCompleted);
+    return s;
+}
+
+// Where a moving block will be `frames` frames from now, from its own
+// timetable (one frame advances its phase by the scaled frame time).
+glm::vec3 blockAhead(AnimatedObstacle& block, int frames)
+{
+    float phase = block.getPhase();
+    if (block.isRunning())
+        phase += static_cast<float>(frames) * Time::getFixedDeltaTime();
+    float t = phase / block.getDuration();
+    const float k = std::floor(t);
+    t -= k;
+    if (block.getMode() == AnimatedObstacle::PingPong && std::fmod(k, 2.0f) != 0.0f)
+        t = 1.0f - t;
+    return block.getStart() * (1.0f - t) + block.getEnd() * t;
+}
+
+// Chooses the lane between zLow and zHigh that keeps the ball farthest from
+// a block sweeping across the way while the ball passes it, as a player who
+// watches the block's rhythm would, and steers there.
+StepMaker dodge(Target target, float zLow, float zHigh)
+{
+    return [=] {
+        return std::make_unique<FunctionStep>(
+            "dodge", [=](ScriptContext& c, int, std::string& failure) {
+                Game& game = c.game;
+                auto* block = dynamic_cast<AnimatedObstacle*>(target(game));
+                Player* ball = game.ball();
+                if (block == nullptr || ball == nullptr) {
+                    failure = "no block to dodge";
+                    return Step::Status::Failed;
+                }
+                // The forward impulse lands before each step, on top of the
+                // speed limit the frame before left.
+                const float perFrame = ball->getSpeed() * (1.0f + 1.0f / 15.0f) * Time::getFixedDeltaTime();
+                const float reach = 1.0f + 0.3f + 0.2f; // block, ball, margin
+                const glm::vec3 ballNow = game.ballPosition();
+                const float blockX = block->getStart().x;
+                const int enter = static_cast<int>((blockX - reach - ballNow.x) / perFrame);
+                const int leave = static_cast<int>((blockX + reach - ballNow.x) / perFrame) + 1;
+                const float lateral = ball->getSpeed() * ball->getSteerFactor();
+                const float reachable = lateral * (static_cast<float>(enter) * Time::getFixedDeltaTime() - 0.5f);
+                float bestZ = ballNow.z;
+                float bestClearance = -1e9f;
+                for (float z = zLow; z <= zHigh; z += 0.05f) {
+                    if (std::abs(z - ballNow.z) > reachable)
+                        continue;
+                    float clearance = 1e9f;
+                    for (int f = enter; f <= leave; ++f)
+                        clearance = std::min(clearance, std::abs(blockAhead(*block, f).z - z));
+                    if (clearance > bestClearance) {
+                        bestClearance = clearance;
+                        bestZ = z;
+                    }
+                }
+                c.laneKeeping = true;
+                c.movingLane = nullptr;
+                c.laneZ = bestZ;
+                c.log.push_back("dodge: lane " + std::to_string(bestZ) + ", closest " +
+                                std::to_string(bestClearance) + " from the block's centre");
+                return Step::Status::Done;
+            });
+    };
+}
+
+// Level 5: a gap, a flush plate to click away (the ball drops to the slab
+// below), a ramp to click that throws the ball up to the next slab past a
+// wall to click away, two platforms sliding sideways, seven steps up, a bar to
+// clear and two blocks sweeping over the last slab.
+Script level5()
+{
+    const glm::vec3 rampActor(-43.1158f, 10.5322f, 1.5f);
+    const glm::vec3 onTheSlope(-4.0f, 2.5f, -2.0f);
+    const auto platformZ = [](glm::vec3 platform) {
+        return [platform](Game& game) {
+            return worldPosition(nearest<AnimatedObstacle>(platform)(game)).z;
+        };
+    };
+    static const float stepTakeOffs[] = {54.1f, 61.0f, 68.8f, 76.3f, 83.8f, 91.3f};
+
+    Script mouse;
+    mouse.click(nearest<ClickObstacle>({-58.1391f, 13.8993f, 0.0f}), removed)
+        .click(nearest<AcceleratorObstacle>(rampActor), activated, nullptr, onTheSlope)
+        .click(nearest<ClickObstacle>({-9.79041f, 25.7318f, 0.677149f}), removed, nullptr, glm::vec3(0.0f), 1200);
+
+    Script s;
+    s.meanwhile(mouse)
+        .lane(0.0f)
+        .until(landed, "landing", 600)
+        .jumpAt(-71.1f)
+        .frames(10).until(landed, "landing", 600)
+        .lane(-0.5f)
+        .atX(-42.0f)
+        .lane(0.0f)
+        .frames(10).until(landed, "landing", 1200)
+        .lane(platformZ({33.698f, 20.3895f, 0.0f}), "platform 1")
+        .jumpAt(28.2f)
+        .frames(10).until(landed, "landing", 600)
+        .lane(platformZ({45.049f, 20.3895f, 0.0f}), "platform 2")
+        .jumpAt(37.3f)
+        .frames(10).until(landed, "landing", 600)
+        .lane(0.0f)
+        .jumpAt(47.0f)
+        .frames(10).until(landed, "landing", 600);
+    for (float takeOff : stepTakeOffs)
+        s.jumpAt(takeOff).frames(10).until(landed, "landing", 600);
+    s.jumpAt(98.5f)
+        .frames(10).until(landed, "landing", 600)
+        .lane(-3.0f)
+        .atX(124.0f)
+        .then(dodge(nearest<AnimatedObstacle>({136.554f, 28.1345f, 0.0f}), -5.1f, 5.1f))
+        .until(GameState::LevelCompleted);
+    return s;
+}
+
 } // namespace
 
 Script completeLevel(int n)
@@ -149,6 +312,10 @@ Script completeLevel(int n)
         return level2();
     case 3:
         return level3();
+    case 4:
+        return level4();
+    case 5:
+        return level5();
     default:
         return Script();
     }

@@ -32,23 +32,7 @@ std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0
     return text;
 }
 
-// A step made of a function called before every frame with the number of
-// frames the step has run so far.
-class FunctionStep : public Step {
-public:
-    using Body = std::function<Status(ScriptContext&, int frame, std::string& failure)>;
-    FunctionStep(std::string whatIn, Body bodyIn) : what(std::move(whatIn)), body(std::move(bodyIn)) {}
-
-    Status beforeFrame(ScriptContext& context) override { return body(context, framesRun++, failure); }
-    [[nodiscard]] std::string describe() const override { return what; }
-
-private:
-    std::string what;
-    Body body;
-    int framesRun = 0;
-};
-
-std::function<std::unique_ptr<Step>()> makeStep(std::string what, FunctionStep::Body body)
+StepMaker makeStep(std::string what, FunctionStep::Body body)
 {
     return [what = std::move(what), body = std::move(body)] { return std::make_unique<FunctionStep>(what, body); };
 }
@@ -98,17 +82,31 @@ private:
         Game& game = context.game;
         if (game.state() != GameState::Playing)
             return Status::Running;
-        const std::vector<Object3D*> objects = targets(game);
+        // The objects are chosen once and kept while they are in the scene
+        // (a clicked object may no longer match the choice); a restart
+        // builds new ones, which are chosen again.
+        const std::vector<Object3D*> present = game.find<Object3D>();
+        const auto gone = [&present](Object3D* object) {
+            return std::find(present.begin(), present.end(), object) == present.end();
+        };
+        if (objects.empty() || std::any_of(objects.begin(), objects.end(), gone)) {
+            objects = targets(game);
+            logged.clear();
+            places.clear();
+            for (Object3D* object : objects)
+                places.push_back(object != nullptr ? worldPosition(object) : glm::vec3(0.0f));
+        }
         if (objects.empty() || std::find(objects.begin(), objects.end(), nullptr) != objects.end()) {
             failure = "no such object";
             return Status::Failed;
         }
         bool allDone = true;
-        for (Object3D* object : objects) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            Object3D* object = objects[i];
             if (effect(game, object)) {
                 if (std::find(logged.begin(), logged.end(), object) == logged.end()) {
                     logged.push_back(object);
-                    context.log.push_back(what + " at " + glm::to_string(worldPosition(object)) + ": done at frame " +
+                    context.log.push_back(what + " at " + glm::to_string(places[i]) + ": done at frame " +
                                           std::to_string(game.frameCount()) + ", ball " +
                                           glm::to_string(game.ballPosition()));
                 }
@@ -141,6 +139,9 @@ private:
     Phase phase = Phase::Aim;
     int framesRun = 0;
     int attempts = 0;
+    std::vector<Object3D*> objects;
+    // Where each object stood when it was chosen.
+    std::vector<glm::vec3> places;
     std::vector<Object3D*> logged;
 };
 
@@ -180,6 +181,8 @@ void keepLane(ScriptContext& context)
     const float limit = ball->getSpeed() * ball->getSteerFactor();
     const float step = Time::getFixedDeltaTime();
     const float braking = step > 0.0f ? limit / ballMass / step : 0.0f;
+    if (context.movingLane)
+        context.laneZ = context.movingLane(game);
     const float offset = context.laneZ - game.ballPosition().z;
     const float reachable = std::sqrt(2.0f * braking * std::abs(offset)) * caution;
     const float wanted = std::copysign(std::min(limit, reachable), offset);
@@ -233,6 +236,17 @@ Script& Script::lane(float z)
     steps.push_back(makeStep(format("lane z = %.2f", z), [z](ScriptContext& c, int, std::string&) {
         c.laneKeeping = true;
         c.laneZ = z;
+        c.movingLane = nullptr;
+        return Status::Done;
+    }));
+    return *this;
+}
+
+Script& Script::lane(std::function<float(Game&)> z, std::string what)
+{
+    steps.push_back(makeStep("lane " + what, [z](ScriptContext& c, int, std::string&) {
+        c.laneKeeping = true;
+        c.movingLane = z;
         return Status::Done;
     }));
     return *this;
@@ -242,6 +256,7 @@ Script& Script::straight()
 {
     steps.push_back(makeStep("straight on", [](ScriptContext& c, int, std::string&) {
         c.laneKeeping = false;
+        c.movingLane = nullptr;
         c.game.release(keys::D);
         c.game.release(keys::A);
         return Status::Done;
@@ -276,6 +291,20 @@ Script& Script::jump()
         return Status::Running;
     }));
     return *this;
+}
+
+Script& Script::jumpAt(float x)
+{
+    // SPACE goes out with the next frame, whose update makes the jump; the
+    // impulse lands in the frame after that. So the ball leaves the ground
+    // about two frames' travel after the press.
+    return until(
+               [x](Game& game) {
+                   const float travel = game.ballVelocity().x * Time::getFixedDeltaTime();
+                   return game.ballPosition().x + 2.5f * travel >= x;
+               },
+               format("take-off at x = %.2f", x), 4000)
+        .jump();
 }
 
 Script& Script::click(Target target, ObjectCondition effect, ObjectCondition ready, glm::vec3 aimOffset,
@@ -352,7 +381,16 @@ Script& Script::expectGameOver(bool expected)
     return *this;
 }
 
-Script& Script::then(std::function<std::unique_ptr<Step>()> step)
+Script& Script::meanwhile(const Script& other)
+{
+    steps.push_back(makeStep("meanwhile", [others = other.steps](ScriptContext& c, int, std::string&) {
+        c.startedTracks.push_back(others);
+        return Status::Done;
+    }));
+    return *this;
+}
+
+Script& Script::then(StepMaker step)
 {
     steps.push_back(std::move(step));
     return *this;
@@ -364,41 +402,73 @@ Script& Script::append(const Script& other)
     return *this;
 }
 
+namespace {
+
+// One list of steps of a run, done one after the other.
+struct Track {
+    std::vector<std::unique_ptr<Step>> steps;
+    std::size_t current = 0;
+
+    explicit Track(const std::vector<StepMaker>& makers)
+    {
+        for (const auto& make : makers)
+            steps.push_back(make());
+    }
+    [[nodiscard]] bool done() const { return current == steps.size(); }
+    [[nodiscard]] std::string where() const
+    {
+        return "step " + std::to_string(current) + " (" + (done() ? std::string("end") : steps[current]->describe()) +
+               ")";
+    }
+    // Runs the steps that need no frame; false when one failed.
+    bool advance(ScriptContext& context)
+    {
+        while (current < steps.size()) {
+            const Status status = steps[current]->beforeFrame(context);
+            if (status == Status::Failed)
+                return false;
+            if (status == Status::Running)
+                return true;
+            ++current;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 ScriptResult Script::run(Game& game, long maxFrames, int traceEvery) const
 {
     ScriptResult result;
     ScriptContext context{game};
-    std::vector<std::unique_ptr<Step>> live;
-    live.reserve(steps.size());
-    for (const auto& make : steps)
-        live.push_back(make());
+    std::vector<Track> tracks;
+    tracks.emplace_back(steps);
 
     const long first = game.frameCount();
-    std::size_t current = 0;
-    auto fail = [&](const std::string& why) {
-        result.failure = "frame " + std::to_string(game.frameCount() - first) + ", step " +
-                         std::to_string(current) + " (" +
-                         (current < live.size() ? live[current]->describe() : std::string("end")) + "): " + why;
+    auto fail = [&](const Track& track, const std::string& why) {
+        result.failure = "frame " + std::to_string(game.frameCount() - first) + ", " +
+                         (&track == &tracks.front() ? std::string() : "side script, ") + track.where() + ": " + why;
     };
     while (result.failure.empty()) {
-        while (current < live.size()) {
-            const Status status = live[current]->beforeFrame(context);
-            if (status == Status::Failed) {
-                fail(live[current]->failure);
-                break;
-            }
-            if (status == Status::Running)
-                break;
-            ++current;
+        // Tracks may start more tracks while they advance.
+        for (std::size_t i = 0; i < tracks.size() && result.failure.empty(); ++i) {
+            if (!tracks[i].advance(context))
+                fail(tracks[i], tracks[i].steps[tracks[i].current]->failure);
+            for (const auto& started : context.startedTracks)
+                tracks.emplace_back(started);
+            context.startedTracks.clear();
         }
         if (!result.failure.empty())
             break;
-        if (current == live.size()) {
-            result.completed = true;
+        if (tracks.front().done()) {
+            for (const Track& track : tracks)
+                if (!track.done())
+                    fail(track, "not done when the script ended");
+            result.completed = result.failure.empty();
             break;
         }
         if (!game.loopRunning()) {
-            fail("the game loop has ended");
+            fail(tracks.front(), "the game loop has ended");
             break;
         }
         keepLane(context);
@@ -409,9 +479,9 @@ ScriptResult Script::run(Game& game, long maxFrames, int traceEvery) const
                                   glm::to_string(game.ballVelocity()) + " state " +
                                   std::to_string(game.state()));
         if (game.loopRunning() && game.state() == GameState::GameOver && !context.gameOverExpected)
-            fail("the attempt was lost; ball " + glm::to_string(game.ballPosition()));
+            fail(tracks.front(), "the attempt was lost; ball " + glm::to_string(game.ballPosition()));
         else if (game.frameCount() - first > maxFrames)
-            fail("the script ran out of frames");
+            fail(tracks.front(), "the script ran out of frames");
     }
     game.release(keys::D);
     game.release(keys::A);

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -39,7 +41,8 @@ using ObjectCondition = std::function<bool(Game&, Object3D*)>;
 // Where an object stands: its actor's position, or its own without an actor.
 [[nodiscard]] glm::vec3 worldPosition(Object3D* object);
 
-// The object of class T whose actor stands nearest the point.
+// The object of class T (not of a class derived from it) whose actor stands
+// nearest the point.
 template <class T>
 Target nearest(glm::vec3 point)
 {
@@ -47,6 +50,8 @@ Target nearest(glm::vec3 point)
         T* best = nullptr;
         float bestDistance = 0.0f;
         for (T* object : game.find<T>()) {
+            if (typeid(*object) != typeid(T))
+                continue;
             const float d = glm::distance(worldPosition(object), point);
             if (best == nullptr || d < bestDistance) {
                 best = object;
@@ -57,20 +62,25 @@ Target nearest(glm::vec3 point)
     };
 }
 
-// Every object of class T.
+// Every object of class T (not of a class derived from it).
 template <class T>
 Targets all()
 {
     return [](Game& game) {
         std::vector<Object3D*> found;
         for (T* object : game.find<T>())
-            found.push_back(object);
+            if (typeid(*object) == typeid(T))
+                found.push_back(object);
         return found;
     };
 }
 
 // Swipe directions on the screen.
 enum class Swipe { Up, Down, Left, Right };
+
+class Step;
+// Makes one step of a script, anew for every run.
+using StepMaker = std::function<std::unique_ptr<Step>()>;
 
 // Everything a running script shares between its steps.
 struct ScriptContext {
@@ -79,8 +89,12 @@ struct ScriptContext {
     // While set, D and A keep the ball near this z.
     bool laneKeeping = false;
     float laneZ = 0.0f;
+    // While set, the lane moves with it (e.g. a moving platform's z).
+    std::function<float(Game&)> movingLane;
     // A lost attempt is part of the script.
     bool gameOverExpected = false;
+    // Scripts started by `meanwhile`, waiting to join the run.
+    std::vector<std::vector<StepMaker>> startedTracks;
     // Lines of what happened, for the report of a failure.
     std::vector<std::string> log;
 };
@@ -95,6 +109,22 @@ public:
     [[nodiscard]] virtual std::string describe() const = 0;
     // Why the step failed, when it did.
     std::string failure;
+};
+
+// A step made of a function called before every frame with the number of
+// frames the step has run so far.
+class FunctionStep : public Step {
+public:
+    using Body = std::function<Status(ScriptContext&, int frame, std::string& failure)>;
+    FunctionStep(std::string whatIn, Body bodyIn) : what(std::move(whatIn)), body(std::move(bodyIn)) {}
+
+    Status beforeFrame(ScriptContext& context) override { return body(context, framesRun++, failure); }
+    [[nodiscard]] std::string describe() const override { return what; }
+
+private:
+    std::string what;
+    Body body;
+    int framesRun = 0;
 };
 
 struct ScriptResult {
@@ -112,11 +142,15 @@ public:
     Script& press(int key);
     // Steer with D and A so that the ball runs along z (until the next lane).
     Script& lane(float z);
+    // Steer so that the ball runs along a z that changes from frame to frame.
+    Script& lane(std::function<float(Game&)> z, std::string what);
     // Stop the lane keeping and let go of D and A.
     Script& straight();
     // SPACE in a frame that starts on the ground; retried until the ball
     // leaves it.
     Script& jump();
+    // A jump timed so that the ball leaves the ground at x.
+    Script& jumpAt(float x);
 
     // ---- Mouse ----------------------------------------------------------
     // A click (button down in one frame, up in the next) on the target where
@@ -141,8 +175,12 @@ public:
     Script& until(int gameState, int maxFrames = 4000);
     // A lost attempt is expected from here on.
     Script& expectGameOver(bool expected = true);
+    // Starts the other script's steps alongside the rest of this one (e.g.
+    // the mouse's clicks while the keys steer and jump). The run ends when
+    // this script's steps are done; the other's must be done by then.
+    Script& meanwhile(const Script& other);
     // Any step of one's own, made anew for every run.
-    Script& then(std::function<std::unique_ptr<Step>()> makeStep);
+    Script& then(StepMaker makeStep);
 
     // Appends another script's steps.
     Script& append(const Script& other);
@@ -155,7 +193,7 @@ public:
     ScriptResult run(Game& game, long maxFrames = 20000, int traceEvery = 0) const;
 
 private:
-    std::vector<std::function<std::unique_ptr<Step>()>> steps;
+    std::vector<StepMaker> steps;
 };
 
 // The key codes of the keys a script uses.

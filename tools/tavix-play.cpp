@@ -1,6 +1,6 @@
 // Plays levels with the gameplay harness and reports what happened:
 //
-//     tavix-play [first level [last level]]
+//     tavix-play [--size WIDTHxHEIGHT] [first level [last level]]
 //
 // Runs from the repository root (it reads assets/). Each level is reached
 // with the right arrow, played by its script to the Completed screen and
@@ -16,20 +16,31 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
-    const int first = argc > 1 ? std::atoi(argv[1]) : 1;
-    const int last = argc > 2 ? std::atoi(argv[2]) : first;
+    // --size plays in a window of that size instead of the settings' one.
+    harness::Options options;
+    int arg = 1;
+    if (argc > 2 && std::string(argv[1]) == "--size") {
+        if (std::sscanf(argv[2], "%dx%d", &options.windowWidth, &options.windowHeight) != 2) {
+            std::fprintf(stderr, "tavix-play: --size wants WIDTHxHEIGHT\n");
+            return 2;
+        }
+        arg = 3;
+    }
+    const int first = argc > arg ? std::atoi(argv[arg]) : 1;
+    const int last = argc > arg + 1 ? std::atoi(argv[arg + 1]) : first;
     // TAVIX_PLAY_TRACE=n adds the ball's position every n frames.
     const char* traceSetting = std::getenv("TAVIX_PLAY_TRACE");
     const int trace = traceSetting != nullptr ? std::atoi(traceSetting) : 0;
     if (first < 1 || last > 5 || first > last) {
-        std::fprintf(stderr, "usage: tavix-play [first level [last level]] (levels 1 to 5)\n");
+        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [first level [last level]] (levels 1 to 5)\n");
         return 2;
     }
 
-    harness::Game game;
+    harness::Game game(options);
     harness::goToLevel(game, first);
 
     int failures = 0;

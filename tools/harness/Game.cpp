@@ -12,6 +12,8 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <cmath>
 #include <limits>
 
@@ -22,15 +24,60 @@ namespace {
 // The camera stands this far behind and above the ball.
 const glm::vec3 followOffset(-6.0f, 1.0f, 0.0f);
 
+// A working directory whose assets/ links to every entry of the current
+// one's, except settings.ini, which it writes with the window size replaced.
+std::filesystem::path makeRunDirectory(int width, int height)
+{
+    namespace fs = std::filesystem;
+    const fs::path source = fs::absolute("assets");
+    std::string pattern = (fs::temp_directory_path() / "tavix-harness-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw StartupError("cannot make a temporary working directory");
+    const fs::path dir = pattern;
+    fs::create_directory(dir / "assets");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source))
+        if (entry.path().filename() != "settings.ini")
+            fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
+
+    std::ifstream in(source / "settings.ini");
+    std::ofstream out(dir / "assets" / "settings.ini");
+    std::string line;
+    std::string section;
+    bool sized = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            section = line;
+        const bool inWindow = section == "[window]";
+        if (inWindow && line.rfind("width", 0) == 0)
+            continue;
+        if (inWindow && line.rfind("height", 0) == 0)
+            continue;
+        out << line << "\n";
+        if (inWindow && !sized) {
+            out << "width=" << width << "\nheight=" << height << "\n";
+            sized = true;
+        }
+    }
+    if (!sized)
+        out << "[window]\nwidth=" << width << "\nheight=" << height << "\n";
+    return dir;
+}
+
 } // namespace
 
-Game::Game() : appState(std::make_unique<App>())
+Game::Game(const Options& options) : appState(std::make_unique<App>())
 {
+    if (options.windowWidth > 0 && options.windowHeight > 0) {
+        homeDirectory = std::filesystem::current_path();
+        runDirectory = makeRunDirectory(options.windowWidth, options.windowHeight);
+        std::filesystem::current_path(runDirectory);
+    }
     appState->visibleWindow = false;
     appState->clock = [this] { return now; };
     appState->pollEvents = [this] { deliverEvents(); };
     if (appStartup(*appState) != 0) {
         shutDown = true;
+        leaveRunDirectory();
         throw StartupError("the game's start-up failed");
     }
 }
@@ -39,7 +86,20 @@ Game::~Game()
 {
     if (!shutDown)
         shutdown();
+    // The game's objects go before their files' directory does.
+    appState.reset();
+    leaveRunDirectory();
     Input::reset();
+}
+
+void Game::leaveRunDirectory()
+{
+    if (runDirectory.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::current_path(homeDirectory, ignored);
+    std::filesystem::remove_all(runDirectory, ignored);
+    runDirectory.clear();
 }
 
 void Game::advanceClock()

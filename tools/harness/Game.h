@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,13 +33,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How the game is started.
+struct Options {
+    // A window size other than the settings file's (0: as the file says).
+    // The game then runs in a temporary working directory whose assets/
+    // links to the real files but holds its own settings.ini. Rendering
+    // costs about the window's pixel count; the game plays the same.
+    int windowWidth = 0;
+    int windowHeight = 0;
+};
+
 class Game {
 public:
     // The frame time of every frame, in unscaled seconds.
     static constexpr double frameTime = 1.0 / 60.0;
 
-    // Runs the game's start-up (settings, window, shaders, level 1).
-    Game();
+    // Runs the game's start-up (settings, window, shaders, level 1) in the
+    // working directory, which holds assets/.
+    explicit Game(const Options& options = Options());
     // Shuts the game down the way the program does, if that has not happened.
     ~Game();
     Game(const Game&) = delete;
@@ -109,8 +121,12 @@ public:
 private:
     [[nodiscard]] const std::vector<Object*>& sceneChildren();
     void deliverEvents();
+    void leaveRunDirectory();
     void advanceClock();
 
+    // Set when the game runs in a directory of its own.
+    std::filesystem::path homeDirectory;
+    std::filesystem::path runDirectory;
     std::unique_ptr<App> appState;
     double now = 0.0;
     long frames = 0;

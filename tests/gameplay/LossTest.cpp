@@ -1,0 +1,127 @@
+#include "tools/harness/Courses.h"
+
+#include "game/ClickObstacle.h"
+#include "game/GameState.h"
+#include "game/Obstacle.h"
+#include "game/Player.h"
+#include "game/SceneManager.h"
+#include "game/levels/SceneCreator.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+// Rendering costs what the window's pixels cost; a small window plays the
+// same game many times faster.
+const harness::Options smallWindow{256, 256};
+
+using harness::Game;
+using harness::Script;
+using harness::ScriptResult;
+
+std::string report(const ScriptResult& result)
+{
+    std::ostringstream text;
+    text << result.failure << "\n";
+    for (const std::string& line : result.log)
+        text << "  " << line << "\n";
+    return text.str();
+}
+
+// After SPACE on the Game Over screen the same level is played again from
+// its start, on a course built anew.
+void expectRestarted(Game& game, int level, const Player* oldBall, float startX)
+{
+    const ScriptResult restart = harness::restartLevel().run(game);
+    ASSERT_TRUE(restart.completed) << report(restart);
+    EXPECT_EQ(game.level(), level);
+    EXPECT_EQ(game.state(), GameState::Playing);
+    EXPECT_FLOAT_EQ(game.app().fade, 0.0f);
+    ASSERT_NE(game.ball(), nullptr);
+    EXPECT_NE(game.ball(), oldBall);
+    EXPECT_TRUE(game.ball()->active);
+    EXPECT_NEAR(game.ballPosition().x, startX, 1.0f);
+
+    // And it plays: the ball rolls on.
+    game.runUntil([] { return false; }, 30);
+    EXPECT_EQ(game.state(), GameState::Playing);
+    EXPECT_GT(game.ballPosition().x, startX + 2.0f);
+}
+
+TEST(Loss, FallingBelowTheDeathHeightEndsTheAttemptAndSpaceRestarts)
+{
+    Game game(smallWindow);
+    const Player* ball = game.ball();
+    const ScriptResult fall = harness::fallOffTheCourse().run(game);
+    ASSERT_TRUE(fall.completed) << report(fall);
+    EXPECT_EQ(game.state(), GameState::GameOver);
+    EXPECT_LT(game.ballPosition().y, game.levels().getLevel()->getFallLimit());
+    // The fall is found after the frame's update; the next frame's update
+    // kills the ball: it bursts and is no longer drawn.
+    EXPECT_TRUE(game.ball()->active);
+    ASSERT_TRUE(game.frame());
+    EXPECT_FALSE(game.ball()->active);
+
+    expectRestarted(game, 1, ball, -200.0f);
+}
+
+TEST(Loss, TouchingAnObstacleEndsTheAttemptAndSpaceRestarts)
+{
+    Game game(smallWindow);
+    const Player* ball = game.ball();
+    // The first fixed block of level 1 stands at z = 3.5, 25 units ahead.
+    Script s;
+    s.expectGameOver().lane(3.5f).until(GameState::GameOver, 600);
+    const ScriptResult hit = s.run(game);
+    ASSERT_TRUE(hit.completed) << report(hit);
+    EXPECT_GT(game.ballPosition().y, 1.0f);
+    EXPECT_NEAR(game.ballPosition().x, -176.5f, 1.5f);
+    // On the Game Over screen the game runs on in slow motion, the ball dead.
+    game.runUntil([] { return false; }, 20);
+    EXPECT_EQ(game.state(), GameState::GameOver);
+    EXPECT_FALSE(game.ball()->active);
+
+    expectRestarted(game, 1, ball, -200.0f);
+}
+
+TEST(Loss, AClickWallLeftStandingEndsTheAttemptAndTheRestartBuildsItAgain)
+{
+    Game game(smallWindow);
+    harness::goToLevel(game, 2);
+    // Level 2 up to its lower slab, with the first click wall of the -z lane
+    // clicked away but the second one left standing.
+    const auto secondWall = harness::nearest<ClickObstacle>({-17.3346f, -4.1283f, -5.517f});
+    Script s;
+    s.lane(0.0f)
+        .atX(-183.4f).jump()
+        .atX(-173.4f).jump()
+        .atX(-163.4f).jump()
+        .atX(-153.4f).jump()
+        .lane(2.0f)
+        .atX(-132.5f).lane(-1.6f)
+        .atX(-119.0f).lane(1.8f)
+        .atX(-103.0f).lane(-4.0f)
+        .click(harness::nearest<ClickObstacle>({-82.926f, -4.1283f, -5.517f}), harness::removed)
+        .atX(-89.0f).jump()
+        .lane(-6.0f)
+        .expectGameOver()
+        .until(GameState::GameOver, 900);
+    const ScriptResult hit = s.run(game);
+    ASSERT_TRUE(hit.completed) << report(hit);
+    EXPECT_NEAR(game.ballPosition().x, -17.3346f, 1.0f);
+    const auto walls = game.find<ClickObstacle>();
+    EXPECT_EQ(secondWall(game)->active, true);
+
+    const Player* ball = game.ball();
+    expectRestarted(game, 2, ball, -200.0f);
+    // All six walls stand again, the one clicked away included.
+    int standing = 0;
+    for (ClickObstacle* wall : game.find<ClickObstacle>())
+        standing += wall->active && wall->getActor() != nullptr ? 1 : 0;
+    EXPECT_EQ(standing, 6);
+    EXPECT_EQ(walls.size(), 6u);
+}
+
+} // namespace

@@ -1,6 +1,3 @@
-#include "game/App.h"
-
-#include "engine/Input.h"
 #include "engine/Mesh.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
@@ -9,7 +6,7 @@
 #include "game/Scene.h"
 #include "game/SceneManager.h"
 #include "game/physics/PhysicsWorld.h"
-#include "support/ProgramRun.h"
+#include "tools/harness/Game.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -17,15 +14,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
-// Long play: the whole game in-process on a hidden window, frame by frame
-// with a frame time of exactly 1/60 s, switching levels up and down with the
-// arrow keys and restarting every level it visits. Once the first round has
+// Long play through the gameplay harness: the whole game in-process on a
+// hidden window, frame by frame with a frame time of exactly 1/60 s,
+// switching levels up and down with the arrow keys and restarting every
+// level it visits. Once the first round has
 // warmed every cache, nothing may grow: neither memory nor GL objects,
 // particles or physics objects.
 //
@@ -68,55 +66,41 @@ protected:
         const char* fullSoak = std::getenv("TAVIX_SOAK_FULL");
         full = fullSoak != nullptr && std::string(fullSoak) == "1";
         framesPerVisit = full ? 40 : 5;
-        assets.writeSettings("[window]\nwidth=320\nheight=240\ntitle=Tavix soak\n");
-        workDir = std::filesystem::current_path();
-        std::filesystem::current_path(assets.dir());
-        app.visibleWindow = false;
-        app.clock = [this] { return static_cast<double>(frames) / 60.0; };
-        app.pollEvents = [this] {
-            glfwPollEvents();
-            if (key != 0) {
-                Input::keyCallback(app.window, key, 0, GLFW_PRESS, 0);
-                key = 0;
-            }
-        };
         // The game's log of every level build would fill the test's output.
         testing::internal::CaptureStdout();
-        ASSERT_EQ(appStartup(app), 0);
+        harness::Options options;
+        options.windowWidth = 320;
+        options.windowHeight = 240;
+        game = std::make_unique<harness::Game>(options);
     }
 
     void TearDown() override {
-        if (app.window != nullptr) {
-            appShutdown(app);
-        }
+        game.reset();
         const std::string log = testing::internal::GetCapturedStdout();
         if (HasFailure()) {
             std::cout << log.substr(log.size() > 20000 ? log.size() - 20000 : 0);
         }
-        Input::reset();
         Time::setTimeScale(1.0f);
-        std::filesystem::current_path(workDir);
     }
 
     void play(int count) {
         for (int i = 0; i < count; ++i) {
-            ++frames;
-            ASSERT_TRUE(appFrame(app)) << "the game loop ended in frame " << frames;
+            ASSERT_TRUE(game->frame()) << "the game loop ended in frame " << game->frameCount();
         }
     }
 
     // The key reaches the game in the next frame's event poll; the level
     // changes in the frame after.
-    void pressKey(int pressed) {
-        key = pressed;
+    void pressKey(int key) {
+        game->press(key);
         play(2);
         ++operations;
     }
 
     // As SPACE on the GameOver screen does it.
     void restart() {
-        app.sceneManager->restartLevel();
-        app.fade = 0.0f;
+        game->levels().restartLevel();
+        game->app().fade = 0.0f;
         Time::setTimeScale(1.75f);
         ++operations;
     }
@@ -140,20 +124,16 @@ protected:
         c.vertexArrays = Mesh::liveVertexArrayCount();
         c.textures = Texture::liveTextureCount();
         c.particles = Particle::liveCount();
-        const phys::World* world = app.sceneManager->getScene()->getWorld();
+        const phys::World* world = game->scene().getWorld();
         c.actors = world->actorCount();
         c.triangleMeshes = world->triangleMeshCount();
         return c;
     }
 
-    tavixtest::TempAssets assets;
-    std::filesystem::path workDir;
-    App app;
+    std::unique_ptr<harness::Game> game;
     bool full = false;
     int framesPerVisit = 0;
-    long frames = 0;
     int operations = 0;
-    int key = 0;
 };
 
 TEST_F(Soak, RestartsAndLevelChangesLeaveNothingBehind) {
@@ -161,10 +141,10 @@ TEST_F(Soak, RestartsAndLevelChangesLeaveNothingBehind) {
 
     round();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(app.sceneManager->getGameStateRecord().getLevel(), 1);
+    ASSERT_EQ(game->level(), 1);
     const Census before = census();
-    std::fprintf(stderr, "after round 1 (%d restarts and level changes, %ld frames): %s\n", operations, frames,
-                 describe(before).c_str());
+    std::fprintf(stderr, "after round 1 (%d restarts and level changes, %ld frames): %s\n", operations,
+                 game->frameCount(), describe(before).c_str());
 
     for (int r = 2; r <= rounds; ++r) {
         round();
@@ -173,10 +153,10 @@ TEST_F(Soak, RestartsAndLevelChangesLeaveNothingBehind) {
             std::fprintf(stderr, "after round %d: %s\n", r, describe(census()).c_str());
         }
     }
-    ASSERT_EQ(app.sceneManager->getGameStateRecord().getLevel(), 1);
+    ASSERT_EQ(game->level(), 1);
     const Census after = census();
     std::fprintf(stderr, "after round %d (%d restarts and level changes, %ld frames): %s\n", rounds, operations,
-                 frames, describe(after).c_str());
+                 game->frameCount(), describe(after).c_str());
 
     EXPECT_EQ(after.buffers, before.buffers);
     EXPECT_EQ(after.vertexArrays, before.vertexArrays);

@@ -208,6 +208,9 @@ bool appFrame(App& app) {
     if (!appUpdateFrame(app)) {
         return false;
     }
+    if (!app.renderFrame) {
+        return true;
+    }
     appRenderFrame(app);
 
     // Two presents per frame, each followed by unbinding the program.

@@ -97,6 +97,9 @@ struct App {
     std::function<void()> pollEvents;
     // A hidden window for runs that nobody watches.
     bool visibleWindow = true;
+    // Whether the next frame is rendered and presented. Long scripted runs
+    // render only some frames: the game's logic does not depend on drawing.
+    bool renderFrame = true;
 };
 
 // Start-up up to the first frame. 0: ready. 1: a start-up gate failed; its

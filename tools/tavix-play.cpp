@@ -1,6 +1,6 @@
 // Plays levels with the gameplay harness and reports what happened:
 //
-//     tavix-play [--size WIDTHxHEIGHT] [first level [last level]]
+//     tavix-play [--size WIDTHxHEIGHT] [--render-every N] [first level [last level]]
 //
 // Runs from the repository root (it reads assets/). Each level is reached
 // with the right arrow, played by its script to the Completed screen and
@@ -21,14 +21,20 @@
 int main(int argc, char** argv)
 {
     // --size plays in a window of that size instead of the settings' one.
+    // --render-every N draws only one frame in N (the game plays the same).
     harness::Options options;
     int arg = 1;
-    if (argc > 2 && std::string(argv[1]) == "--size") {
-        if (std::sscanf(argv[2], "%dx%d", &options.windowWidth, &options.windowHeight) != 2) {
-            std::fprintf(stderr, "tavix-play: --size wants WIDTHxHEIGHT\n");
+    while (argc > arg + 1 && argv[arg][0] == '-') {
+        const std::string option = argv[arg];
+        if (option == "--size" &&
+            std::sscanf(argv[arg + 1], "%dx%d", &options.windowWidth, &options.windowHeight) == 2) {
+            arg += 2;
+        } else if (option == "--render-every" && std::sscanf(argv[arg + 1], "%d", &options.renderEvery) == 1) {
+            arg += 2;
+        } else {
+            std::fprintf(stderr, "tavix-play: bad option %s\n", option.c_str());
             return 2;
         }
-        arg = 3;
     }
     const int first = argc > arg ? std::atoi(argv[arg]) : 1;
     const int last = argc > arg + 1 ? std::atoi(argv[arg + 1]) : first;
@@ -36,7 +42,7 @@ int main(int argc, char** argv)
     const char* traceSetting = std::getenv("TAVIX_PLAY_TRACE");
     const int trace = traceSetting != nullptr ? std::atoi(traceSetting) : 0;
     if (first < 1 || last > 5 || first > last) {
-        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [first level [last level]] (levels 1 to 5)\n");
+        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [--render-every N] [first level [last level]] (levels 1 to 5)\n");
         return 2;
     }
 

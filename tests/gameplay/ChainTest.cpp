@@ -8,9 +8,9 @@
 
 namespace {
 
-// Rendering costs what the window's pixels cost; a small window plays the
-// same game many times faster.
-const harness::Options smallWindow{256, 256};
+// Drawing is nearly all of a frame's cost and the game plays the same
+// whichever frames are drawn: a small window, one frame in 20 drawn.
+const harness::Options quickRun{256, 256, 20};
 
 using harness::Game;
 using harness::ScriptResult;
@@ -20,7 +20,7 @@ using harness::ScriptResult;
 // end of the loop and the shut-down, through the functions the program runs.
 TEST(Chain, TheWholeGameFromStartUpToShutDown)
 {
-    Game game(smallWindow);
+    Game game(quickRun);
     ASSERT_EQ(game.level(), 1);
     for (int level = 1; level <= 5; ++level) {
         ASSERT_EQ(game.level(), level);

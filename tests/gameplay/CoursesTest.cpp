@@ -11,9 +11,9 @@
 
 namespace {
 
-// Rendering costs what the window's pixels cost; a small window plays the
-// same game many times faster.
-const harness::Options smallWindow{256, 256};
+// Drawing is nearly all of a frame's cost and the game plays the same
+// whichever frames are drawn: a small window, one frame in 20 drawn.
+const harness::Options quickRun{256, 256, 20};
 
 using harness::Game;
 using harness::ScriptResult;
@@ -36,7 +36,7 @@ class CourseTest : public ::testing::TestWithParam<int> {};
 TEST_P(CourseTest, IsPlayedToTheEndAndSpaceGoesOn)
 {
     const int level = GetParam();
-    Game game(smallWindow);
+    Game game(quickRun);
     harness::goToLevel(game, level);
     ASSERT_EQ(game.level(), level);
     ASSERT_EQ(game.state(), GameState::Playing);

@@ -13,9 +13,9 @@
 
 namespace {
 
-// Rendering costs what the window's pixels cost; a small window plays the
-// same game many times faster.
-const harness::Options smallWindow{256, 256};
+// Drawing is nearly all of a frame's cost and the game plays the same
+// whichever frames are drawn: a small window, one frame in 20 drawn.
+const harness::Options quickRun{256, 256, 20};
 
 using harness::Game;
 using harness::Script;
@@ -52,7 +52,7 @@ void expectRestarted(Game& game, int level, const Player* oldBall, float startX)
 
 TEST(Loss, FallingBelowTheDeathHeightEndsTheAttemptAndSpaceRestarts)
 {
-    Game game(smallWindow);
+    Game game(quickRun);
     const Player* ball = game.ball();
     const ScriptResult fall = harness::fallOffTheCourse().run(game);
     ASSERT_TRUE(fall.completed) << report(fall);
@@ -69,7 +69,7 @@ TEST(Loss, FallingBelowTheDeathHeightEndsTheAttemptAndSpaceRestarts)
 
 TEST(Loss, TouchingAnObstacleEndsTheAttemptAndSpaceRestarts)
 {
-    Game game(smallWindow);
+    Game game(quickRun);
     const Player* ball = game.ball();
     // The first fixed block of level 1 stands at z = 3.5, 25 units ahead.
     Script s;
@@ -88,7 +88,7 @@ TEST(Loss, TouchingAnObstacleEndsTheAttemptAndSpaceRestarts)
 
 TEST(Loss, AClickWallLeftStandingEndsTheAttemptAndTheRestartBuildsItAgain)
 {
-    Game game(smallWindow);
+    Game game(quickRun);
     harness::goToLevel(game, 2);
     // Level 2 up to its lower slab, with the first click wall of the -z lane
     // clicked away but the second one left standing.

@@ -65,7 +65,7 @@ std::filesystem::path makeRunDirectory(int width, int height)
 
 } // namespace
 
-Game::Game(const Options& options) : appState(std::make_unique<App>())
+Game::Game(const Options& options) : appState(std::make_unique<App>()), renderEvery(std::max(1, options.renderEvery))
 {
     if (options.windowWidth > 0 && options.windowHeight > 0) {
         homeDirectory = std::filesystem::current_path();
@@ -121,6 +121,7 @@ bool Game::frame()
         return false;
     advanceClock();
     Input::setCursorOverride(cursorPosition);
+    appState->renderFrame = (frames + 1) % renderEvery == 0;
     running = appFrame(*appState);
     ++frames;
     return running;

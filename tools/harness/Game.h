@@ -41,6 +41,9 @@ struct Options {
     // costs about the window's pixel count; the game plays the same.
     int windowWidth = 0;
     int windowHeight = 0;
+    // Render one frame in this many (1: every frame). The game plays the same
+    // whichever frames are drawn; drawing is most of a frame's cost.
+    int renderEvery = 1;
 };
 
 class Game {
@@ -128,6 +131,7 @@ private:
     std::filesystem::path homeDirectory;
     std::filesystem::path runDirectory;
     std::unique_ptr<App> appState;
+    int renderEvery = 1;
     double now = 0.0;
     long frames = 0;
     bool running = true;

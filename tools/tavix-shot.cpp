@@ -1,18 +1,23 @@
-// Renders the real frame of one level after a number of frames and writes it
-// as a PNG: tavix-shot --level N --frames K --out FILE.png [--state gameover|completed]
-// The game runs on a hidden window with a steady 60 frames per second clock
-// and no input, so the ball rolls forward on its own.
+// Renders the real frame of one level and writes it as a PNG:
+//
+//     tavix-shot --level N --frames K --out FILE.png [--state gameover|completed]
+//
+// The gameplay harness plays level N as a player would (the level's own
+// script) for K frames and the last of them is drawn. With --state the
+// harness first plays the scripted loss (the ball rolls off the course) or
+// the level's scripted completion, then K frames of the end screen. Runs from
+// the repository root (it reads assets/), at the settings' window size.
+
+#include "tools/PngWriter.h"
+#include "tools/harness/Courses.h"
 
 #include "game/App.h"
 #include "game/GameState.h"
-
-#include "tools/PngWriter.h"
 
 #include <GL/glew.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -41,7 +46,9 @@ bool parse(int argc, char** argv, Options& o)
         else
             return false;
     }
-    return argc % 2 == 1 && !o.out.empty() && o.level >= 1 && o.level <= 6 && o.frames >= 0 &&
+    // The closing scene has no course to complete or lose.
+    const int lastLevel = o.state.empty() ? 6 : 5;
+    return argc % 2 == 1 && !o.out.empty() && o.level >= 1 && o.level <= lastLevel && o.frames >= 0 &&
            (o.state.empty() || o.state == "gameover" || o.state == "completed");
 }
 
@@ -55,52 +62,62 @@ std::vector<uint8_t> readImage(GLuint texture, int width, int height)
     return rgb;
 }
 
+// Plays up to `frames` frames of the level's script; the closing scene has
+// none, so its frames just run.
+void playFrames(harness::Game& game, int level, int frames)
+{
+    if (frames <= 0)
+        return;
+    if (level <= 5) {
+        const harness::ScriptResult played = harness::completeLevel(level).run(game, frames);
+        frames -= static_cast<int>(played.frames);
+    }
+    for (int i = 0; i < frames && game.frame(); ++i) {
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: tavix-shot --level N --frames K --out FILE.png [--state gameover|completed]\n");
+        std::fprintf(stderr, "usage: tavix-shot --level N --frames K --out FILE.png [--state gameover|completed]\n"
+                             "       (N from 1 to 6; 1 to 5 with --state)\n");
         return 2;
     }
 
-    App app;
-    app.visibleWindow = false;
-    double now = 0.0;
-    app.clock = [&now] { return now; };
-    app.pollEvents = [] {};
-    if (appStartup(app) != 0)
-        return 1;
-    for (int level = 1; level < o.level; ++level)
-        appNextLevel(app);
+    // Drawing is most of a frame's cost: only the frame that is shot is drawn.
+    harness::Options options;
+    options.renderEvery = 1 << 30;
+    harness::Game game(options);
+    harness::goToLevel(game, o.level);
 
-    for (int frame = 0; frame <= o.frames; ++frame) {
-        if (frame == o.frames && !o.state.empty()) {
-            GameState* state = GameState::getInstance();
-            if (o.state == "gameover")
-                state->setGameOver();
-            else
-                state->setLevelCompleted();
+    if (o.state == "gameover") {
+        const harness::ScriptResult lost = harness::fallOffTheCourse().run(game);
+        if (game.state() != GameState::GameOver) {
+            std::fprintf(stderr, "tavix-shot: the scripted loss did not end the attempt: %s\n", lost.failure.c_str());
+            return 1;
         }
-        now += 1.0 / 60.0;
-        if (!appFrame(app))
-            break;
-    }
-    // An end screen blurs in over many frames; show it fully blurred.
-    if (!o.state.empty()) {
-        for (int frame = 0; frame < 200 && app.fade < 1.0f; ++frame) {
-            now += 1.0 / 60.0;
-            if (!appFrame(app))
-                break;
+    } else if (o.state == "completed") {
+        const harness::ScriptResult done = harness::completeLevel(o.level).run(game);
+        if (!done.completed) {
+            std::fprintf(stderr, "tavix-shot: the level's script did not complete it: %s\n", done.failure.c_str());
+            return 1;
         }
     }
 
+    if (o.state.empty())
+        playFrames(game, o.level, o.frames - 1);
+    else
+        for (int i = 0; i + 1 < o.frames && game.frame(); ++i) {
+        }
+    game.setRenderEvery(1);
+    game.frame();
+
+    App& app = game.app();
     const std::vector<uint8_t> rgb = readImage(app.targets.ncb1, app.width, app.height);
-    const bool written = png::writeRgbBottomUp(o.out, app.width, app.height, rgb);
-    appShutdown(app);
-    if (!written) {
+    if (!png::writeRgbBottomUp(o.out, app.width, app.height, rgb)) {
         std::fprintf(stderr, "tavix-shot: cannot write '%s'\n", o.out.c_str());
         return 1;
     }

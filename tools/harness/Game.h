@@ -68,6 +68,9 @@ public:
     // The program's shut-down; the exit code the program would return.
     int shutdown();
 
+    // Draw one frame in n from the next frame on (1: every frame).
+    void setRenderEvery(int n) { renderEvery = n < 1 ? 1 : n; }
+
     [[nodiscard]] bool loopRunning() const { return running; }
     [[nodiscard]] long frameCount() const { return frames; }
 

@@ -19,8 +19,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # UndefinedBehaviorSanitizer and LeakSanitizer in a tree of their own. Any
 # report fails the test that caused it. Leaks inside the OpenGL driver, the X
 # libraries, GLFW or FreeType are suppressed by tests/sanitizer/lsan.supp.
-# The gameplay tests that play whole levels or the whole game (several
-# minutes each) run only in the plain build above.
 # TAVIX_NO_SANITIZE=1 skips this step.
 if [ -z "${TAVIX_NO_SANITIZE:-}" ]; then
   cmake -S . -B build-asan -DTAVIX_SANITIZE=ON -DTAVIX_BUILD_TESTS=ON -DTAVIX_BUILD_BENCH=OFF \
@@ -31,7 +29,7 @@ if [ -z "${TAVIX_NO_SANITIZE:-}" ]; then
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" \
-      -L '^(unit|gl|gameplay)$' -E '^(Level/CourseTest\.|Chain\.)'
+      -L '^(unit|gl|gameplay)$'
 fi
 
 # Fuzz the OBJ/MTL and DDS readers for half a minute each, in parallel, in a

@@ -14,6 +14,8 @@
 #include "game/levels/SceneCreator5.h"
 #include "game/levels/SceneCreatorFinal.h"
 
+#include "bench/HiddenContext.h"
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
@@ -32,21 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool makeContext()
-{
-    if (!glfwInit())
-        return false;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench_levels", nullptr, nullptr);
-    if (!window)
-        return false;
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    return glewInit() == GLEW_OK;
-}
 
 Camera& camera()
 {
@@ -157,7 +144,7 @@ BENCHMARK(BM_BuildLevel)
 
 int main(int argc, char** argv)
 {
-    if (!makeContext()) {
+    if (!makeHiddenContext("bench_levels")) {
         std::fprintf(stderr, "bench_levels: no OpenGL 4.3 context (run it under xvfb-run)\n");
         return 1;
     }

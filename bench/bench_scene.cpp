@@ -17,29 +17,14 @@
 #include "game/Scene.h"
 #include "game/physics/PhysicsWorld.h"
 
+#include "bench/HiddenContext.h"
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
-
-// Building the objects uploads their meshes, so a hidden context is needed.
-bool makeHiddenContext()
-{
-    if (!glfwInit())
-        return false;
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench_scene", nullptr, nullptr);
-    if (!window)
-        return false;
-    glfwMakeContextCurrent(window);
-    glewExperimental = GL_TRUE;
-    return glewInit() == GLEW_OK;
-}
 
 const glm::vec3 ballStart(0.0f, 1.0f, 0.0f);
 
@@ -120,7 +105,7 @@ private:
 
 void BM_SceneUpdateOneStep(benchmark::State& st)
 {
-    static const bool haveContext = makeHiddenContext();
+    static const bool haveContext = makeHiddenContext("bench_scene");
     if (!haveContext) {
         st.SkipWithError("no OpenGL context (run under xvfb-run)");
         return;

@@ -1,17 +1,14 @@
+#include "support/Gameplay.h"
 #include "tools/harness/Courses.h"
 
 #include "game/GameState.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
-// Drawing is nearly all of a frame's cost and the game plays the same
-// whichever frames are drawn: a small window, one frame in 20 drawn.
-const harness::Options quickRun{256, 256, 20};
-
+using gameplay::quickRun;
 using harness::Game;
 using harness::ScriptResult;
 

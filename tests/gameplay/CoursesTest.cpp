@@ -1,3 +1,4 @@
+#include "support/Gameplay.h"
 #include "tools/harness/Courses.h"
 
 #include "game/GameState.h"
@@ -7,25 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
-// Drawing is nearly all of a frame's cost and the game plays the same
-// whichever frames are drawn: a small window, one frame in 20 drawn.
-const harness::Options quickRun{256, 256, 20};
-
+using gameplay::quickRun;
 using harness::Game;
 using harness::ScriptResult;
-
-std::string report(const ScriptResult& result)
-{
-    std::ostringstream text;
-    text << result.failure << "\n";
-    for (const std::string& line : result.log)
-        text << "  " << line << "\n";
-    return text.str();
-}
+using gameplay::report;
 
 // Each course is played from its own start (reached with the right arrow)
 // to its Completed screen, the way a player gets through it; SPACE then

@@ -1,3 +1,4 @@
+#include "support/Gameplay.h"
 #include "tools/harness/Courses.h"
 
 #include "game/ClickObstacle.h"
@@ -9,26 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
-// Drawing is nearly all of a frame's cost and the game plays the same
-// whichever frames are drawn: a small window, one frame in 20 drawn.
-const harness::Options quickRun{256, 256, 20};
-
+using gameplay::quickRun;
 using harness::Game;
 using harness::Script;
 using harness::ScriptResult;
-
-std::string report(const ScriptResult& result)
-{
-    std::ostringstream text;
-    text << result.failure << "\n";
-    for (const std::string& line : result.log)
-        text << "  " << line << "\n";
-    return text.str();
-}
+using gameplay::report;
 
 // After SPACE on the Game Over screen the same level is played again from
 // its start, on a course built anew.

@@ -1,0 +1,26 @@
+#pragma once
+
+// Shared by the tests that play levels through the gameplay harness.
+
+#include "tools/harness/Script.h"
+
+#include <sstream>
+#include <string>
+
+namespace gameplay {
+
+// Drawing is nearly all of a frame's cost and the game plays the same
+// whichever frames are drawn: a small window, one frame in 20 drawn.
+inline const harness::Options quickRun{256, 256, 20};
+
+// Why a script run failed, with the steps it logged.
+inline std::string report(const harness::ScriptResult& result)
+{
+    std::ostringstream text;
+    text << result.failure << "\n";
+    for (const std::string& line : result.log)
+        text << "  " << line << "\n";
+    return text.str();
+}
+
+} // namespace gameplay

@@ -82,20 +82,8 @@ TEST(Loss, AClickWallLeftStandingEndsTheAttemptAndTheRestartBuildsItAgain)
     // Level 2 up to its lower slab, with the first click wall of the -z lane
     // clicked away but the second one left standing.
     const auto secondWall = harness::nearest<ClickObstacle>({-17.3346f, -4.1283f, -5.517f});
-    Script s;
-    s.lane(0.0f)
-        .atX(-183.4f).jump()
-        .atX(-173.4f).jump()
-        .atX(-163.4f).jump()
-        .atX(-153.4f).jump()
-        .lane(2.0f)
-        .atX(-132.5f).lane(-1.6f)
-        .atX(-119.0f).lane(1.8f)
-        .atX(-103.0f).lane(-4.0f)
-        .click(harness::nearest<ClickObstacle>({-82.926f, -4.1283f, -5.517f}), harness::removed)
-        .atX(-89.0f).jump()
-        .lane(-6.0f)
-        .expectGameOver()
+    Script s = harness::level2ToLowerSlab();
+    s.expectGameOver()
         .until(GameState::GameOver, 900);
     const ScriptResult hit = s.run(game);
     ASSERT_TRUE(hit.completed) << report(hit);

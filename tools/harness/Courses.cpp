@@ -72,20 +72,8 @@ Script level1()
 Script level2()
 {
     const auto wall = [](float x) { return nearest<ClickObstacle>({x, -4.1283f, -5.517f}); };
-    Script s;
-    s.lane(0.0f)
-        .atX(-183.4f).jump()
-        .atX(-173.4f).jump()
-        .atX(-163.4f).jump()
-        .atX(-153.4f).jump()
-        .lane(2.0f)
-        .atX(-132.5f).lane(-1.6f)
-        .atX(-119.0f).lane(1.8f)
-        .atX(-103.0f).lane(-4.0f)
-        .click(wall(-82.926f), removed)
-        .atX(-89.0f).jump()
-        .lane(-6.0f)
-        .click(wall(-17.3346f), removed)
+    Script s = level2ToLowerSlab();
+    s.click(wall(-17.3346f), removed)
         .atX(-9.4f).jump()
         .click(wall(48.4982f), removed)
         .atX(8.6f).jump()
@@ -302,6 +290,24 @@ Script level5()
 }
 
 } // namespace
+
+Script level2ToLowerSlab()
+{
+    Script s;
+    s.lane(0.0f)
+        .atX(-183.4f).jump()
+        .atX(-173.4f).jump()
+        .atX(-163.4f).jump()
+        .atX(-153.4f).jump()
+        .lane(2.0f)
+        .atX(-132.5f).lane(-1.6f)
+        .atX(-119.0f).lane(1.8f)
+        .atX(-103.0f).lane(-4.0f)
+        .click(nearest<ClickObstacle>({-82.926f, -4.1283f, -5.517f}), removed)
+        .atX(-89.0f).jump()
+        .lane(-6.0f);
+    return s;
+}
 
 Script completeLevel(int n)
 {

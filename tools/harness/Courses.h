@@ -9,6 +9,9 @@ namespace harness {
 
 // From the start of level n (1 to 5) to its Completed screen.
 [[nodiscard]] Script completeLevel(int n);
+// From the start of level 2 down to its lower slab, in the -z lane, with the
+// first click wall of that lane clicked away.
+[[nodiscard]] Script level2ToLowerSlab();
 // SPACE on the Completed screen: the next level is built and played.
 [[nodiscard]] Script continueToNextLevel();
 // From the start of the current level: the ball rolls off the side of the

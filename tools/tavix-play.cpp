@@ -1,6 +1,6 @@
 // Plays levels with the gameplay harness and reports what happened:
 //
-//     tavix-play [--size WIDTHxHEIGHT] [--render-every N] [first level [last level]]
+//     tavix-play [--size WIDTHxHEIGHT] [--render-every N] [--record FILE] [first level [last level]]
 //
 // Runs from the repository root (it reads assets/). Each level is reached
 // with the right arrow, played by its script to the Completed screen and
@@ -8,6 +8,7 @@
 // goes to standard error, the game's own log lines to standard output.
 
 #include "tools/harness/Courses.h"
+#include "tools/harness/Recording.h"
 
 #include "game/GameState.h"
 
@@ -22,7 +23,10 @@ int main(int argc, char** argv)
 {
     // --size plays in a window of that size instead of the settings' one.
     // --render-every N draws only one frame in N (the game plays the same).
+    // --record FILE keeps every frame's input and the ball's way (see
+    // tools/harness/Recording.h).
     harness::Options options;
+    std::string recordPath;
     int arg = 1;
     while (argc > arg + 1 && argv[arg][0] == '-') {
         const std::string option = argv[arg];
@@ -30,6 +34,9 @@ int main(int argc, char** argv)
             std::sscanf(argv[arg + 1], "%dx%d", &options.windowWidth, &options.windowHeight) == 2) {
             arg += 2;
         } else if (option == "--render-every" && std::sscanf(argv[arg + 1], "%d", &options.renderEvery) == 1) {
+            arg += 2;
+        } else if (option == "--record") {
+            recordPath = argv[arg + 1];
             arg += 2;
         } else {
             std::fprintf(stderr, "tavix-play: bad option %s\n", option.c_str());
@@ -42,12 +49,14 @@ int main(int argc, char** argv)
     const char* traceSetting = std::getenv("TAVIX_PLAY_TRACE");
     const int trace = traceSetting != nullptr ? std::atoi(traceSetting) : 0;
     if (first < 1 || last > 5 || first > last) {
-        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [--render-every N] [first level [last level]] (levels 1 to 5)\n");
+        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [--render-every N] [--record FILE] [first level [last level]] (levels 1 to 5)\n");
         return 2;
     }
 
     harness::Game game(options);
     harness::goToLevel(game, first);
+    if (!recordPath.empty())
+        game.startRecording();
 
     int failures = 0;
     for (int level = first; level <= last; ++level) {
@@ -70,6 +79,10 @@ int main(int argc, char** argv)
             ++failures;
             break;
         }
+    }
+    if (!recordPath.empty() && !harness::saveRun(recordPath, game.recording())) {
+        std::fprintf(stderr, "tavix-play: could not write %s\n", recordPath.c_str());
+        ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

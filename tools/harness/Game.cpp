@@ -120,10 +120,14 @@ bool Game::frame()
     if (!running || shutDown)
         return false;
     advanceClock();
+    if (recordingOn)
+        recorded.inputs.push_back(FrameInput{heldKeys, cursorPosition, pendingEvents});
     Input::setCursorOverride(cursorPosition);
     appState->renderFrame = (frames + 1) % renderEvery == 0;
     running = appFrame(*appState);
     ++frames;
+    if (recordingOn)
+        recorded.ball.emplace_back(ballPosition());
     return running;
 }
 
@@ -168,24 +172,22 @@ void Game::releaseAll()
 
 bool Game::isHeld(int key) const { return std::find(heldKeys.begin(), heldKeys.end(), key) != heldKeys.end(); }
 
-void Game::press(int key)
-{
-    pendingEvents.emplace_back(
-        [key](GLFWwindow* window) { Input::keyCallback(window, key, 0, GLFW_PRESS, 0); });
-}
+void Game::press(int key) { pendingEvents.push_back({InputEvent::KeyPress, key}); }
 
 void Game::moveCursor(glm::vec2 position) { cursorPosition = position; }
 
-void Game::mouseDown()
-{
-    pendingEvents.emplace_back(
-        [](GLFWwindow* window) { Input::mouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0); });
-}
+void Game::mouseDown() { pendingEvents.push_back({InputEvent::MouseDown, 0}); }
 
-void Game::mouseUp()
+void Game::mouseUp() { pendingEvents.push_back({InputEvent::MouseUp, 0}); }
+
+bool Game::replay(const FrameInput& input)
 {
-    pendingEvents.emplace_back(
-        [](GLFWwindow* window) { Input::mouseButtonCallback(window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0); });
+    releaseAll();
+    for (int key : input.held)
+        hold(key);
+    moveCursor(input.cursor);
+    pendingEvents = input.events;
+    return frame();
 }
 
 void Game::deliverEvents()
@@ -193,10 +195,21 @@ void Game::deliverEvents()
     // The window's own events first (nobody types into the hidden window),
     // then the scripted ones, in the order they were given.
     glfwPollEvents();
-    std::vector<std::function<void(GLFWwindow*)>> events;
+    std::vector<InputEvent> events;
     events.swap(pendingEvents);
-    for (const auto& event : events)
-        event(appState->window);
+    for (const InputEvent& event : events) {
+        switch (event.kind) {
+        case InputEvent::KeyPress:
+            Input::keyCallback(appState->window, event.key, 0, GLFW_PRESS, 0);
+            break;
+        case InputEvent::MouseDown:
+            Input::mouseButtonCallback(appState->window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+            break;
+        case InputEvent::MouseUp:
+            Input::mouseButtonCallback(appState->window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+            break;
+        }
+    }
 }
 
 SceneManager& Game::levels() { return *appState->sceneManager; }

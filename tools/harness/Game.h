@@ -27,6 +27,29 @@ class SceneManager;
 
 namespace harness {
 
+// One scripted window event, delivered by a frame's event poll.
+struct InputEvent {
+    enum Kind { KeyPress, MouseDown, MouseUp };
+    Kind kind = KeyPress;
+    int key = 0; // the key of a KeyPress
+    bool operator==(const InputEvent& other) const { return kind == other.kind && key == other.key; }
+};
+
+// What the player gave one frame: held keys, the cursor and the events of
+// its poll. A list of them replays a run exactly.
+struct FrameInput {
+    std::vector<int> held;
+    glm::vec2 cursor{0.0f};
+    std::vector<InputEvent> events;
+};
+
+// A run as it was played: each frame's input and the ball after it.
+struct RecordedRun {
+    std::vector<FrameInput> inputs;
+    // The ball after frame i, for the frames that noted it.
+    std::vector<std::optional<glm::vec3>> ball;
+};
+
 // Thrown when the game's start-up fails.
 class StartupError : public std::runtime_error {
 public:
@@ -90,6 +113,16 @@ public:
     void mouseDown();
     void mouseUp();
 
+    // Every frame from now on notes its input and the ball in `recording()`.
+    void startRecording()
+    {
+        recordingOn = true;
+        recorded = RecordedRun();
+    }
+    [[nodiscard]] const RecordedRun& recording() const { return recorded; }
+    // One frame with exactly this input (held keys, cursor, events).
+    bool replay(const FrameInput& input);
+
     // ---- What the game shows --------------------------------------------
     [[nodiscard]] App& app() { return *appState; }
     [[nodiscard]] SceneManager& levels();
@@ -141,7 +174,9 @@ private:
     bool shutDown = false;
     glm::vec2 cursorPosition{0.0f};
     std::vector<int> heldKeys;
-    std::vector<std::function<void(GLFWwindow*)>> pendingEvents;
+    std::vector<InputEvent> pendingEvents;
+    bool recordingOn = false;
+    RecordedRun recorded;
 };
 
 } // namespace harness

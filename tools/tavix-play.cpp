@@ -1,10 +1,15 @@
 // Plays levels with the gameplay harness and reports what happened:
 //
-//     tavix-play [--size WIDTHxHEIGHT] [--render-every N] [--record FILE] [first level [last level]]
+//     tavix-play [--size WIDTHxHEIGHT] [--render-every N] [--fps F | --jitter SEED] [--stall]
+//                [--record FILE] [first level [last level]]
 //
 // Runs from the repository root (it reads assets/). Each level is reached
 // with the right arrow, played by its script to the Completed screen and
-// reported with its frame count and the time the frames took. The report
+// reported with its frame count, the time the frames took, and the seconds
+// of game time (game_s) and on the game's clock (real_s) that it lasted.
+// The clock is ideal (1/60 s a frame) unless --fps gives a steady rate,
+// --jitter random frame times from 1/70 to 1/50 s, or --stall a 1 s pause
+// every 10 s. The report
 // goes to standard error, the game's own log lines to standard output.
 
 #include "tools/harness/Courses.h"
@@ -28,12 +33,26 @@ int main(int argc, char** argv)
     harness::Options options;
     std::string recordPath;
     int arg = 1;
-    while (argc > arg + 1 && argv[arg][0] == '-') {
+    while (argc > arg && argv[arg][0] == '-') {
         const std::string option = argv[arg];
-        if (option == "--size" &&
+        if (option == "--stall") {
+            options.clock.kind = harness::Clock::Stall;
+            ++arg;
+        } else if (argc <= arg + 1) {
+            std::fprintf(stderr, "tavix-play: option %s needs a value\n", option.c_str());
+            return 2;
+        } else if (option == "--size" &&
             std::sscanf(argv[arg + 1], "%dx%d", &options.windowWidth, &options.windowHeight) == 2) {
             arg += 2;
         } else if (option == "--render-every" && std::sscanf(argv[arg + 1], "%d", &options.renderEvery) == 1) {
+            arg += 2;
+        } else if (option == "--fps" && std::sscanf(argv[arg + 1], "%lf", &options.clock.fps) == 1 &&
+                   options.clock.fps > 0.0) {
+            if (options.clock.kind != harness::Clock::Stall)
+                options.clock.kind = harness::Clock::Steady;
+            arg += 2;
+        } else if (option == "--jitter" && std::sscanf(argv[arg + 1], "%u", &options.clock.seed) == 1) {
+            options.clock.kind = harness::Clock::Jitter;
             arg += 2;
         } else if (option == "--record") {
             recordPath = argv[arg + 1];
@@ -49,7 +68,7 @@ int main(int argc, char** argv)
     const char* traceSetting = std::getenv("TAVIX_PLAY_TRACE");
     const int trace = traceSetting != nullptr ? std::atoi(traceSetting) : 0;
     if (first < 1 || last > 5 || first > last) {
-        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [--render-every N] [--record FILE] [first level [last level]] (levels 1 to 5)\n");
+        std::fprintf(stderr, "usage: tavix-play [--size WIDTHxHEIGHT] [--render-every N] [--fps F | --jitter SEED] [--stall] [--record FILE] [first level [last level]] (levels 1 to 5)\n");
         return 2;
     }
 
@@ -61,13 +80,16 @@ int main(int argc, char** argv)
     int failures = 0;
     for (int level = first; level <= last; ++level) {
         const auto start = std::chrono::steady_clock::now();
+        const double gameStart = game.gameTime();
+        const double realStart = game.realTime();
         const harness::ScriptResult result = harness::completeLevel(level).run(game, 20000, trace);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (const std::string& line : result.log)
             std::fprintf(stderr, "  %s\n", line.c_str());
-        std::fprintf(stderr, "level %d: %s in %ld frames, %.1f s (%.2f ms per frame), ball %s\n", level,
-                     result.completed ? "completed" : "FAILED", result.frames, seconds,
+        std::fprintf(stderr, "level %d: %s in %ld frames, %.1f s (%.2f ms per frame), game_s=%.3f real_s=%.3f, ball %s\n",
+                     level, result.completed ? "completed" : "FAILED", result.frames, seconds,
                      1000.0 * seconds / static_cast<double>(result.frames > 0 ? result.frames : 1),
+                     game.gameTime() - gameStart, game.realTime() - realStart,
                      glm::to_string(game.ballPosition()).c_str());
         if (!result.completed) {
             std::fprintf(stderr, "  %s\n", result.failure.c_str());

@@ -154,6 +154,9 @@ public:
     // called from a contact callback), then the contact reports of that step.
     void step(float dt);
 
+    // Seconds of game time that the steps have simulated since the world began.
+    [[nodiscard]] double simulatedTime() const;
+
     // Forgets the impulses that no step has applied yet.
     void discardPendingImpulses();
 

@@ -268,10 +268,13 @@ void World::step(float dt)
         return;
     }
     impl_->world->stepSimulation(dt, 0);
+    impl_->simulatedTime += dt;
     impl_->afterStep(dt);
     impl_->collectReports();
     impl_->deliverReports();
 }
+
+double World::simulatedTime() const { return impl_->simulatedTime; }
 
 bool World::raycast(const glm::vec3& origin, const glm::vec3& unitDirection, float maxDistance,
                     RaycastHit& hit) const

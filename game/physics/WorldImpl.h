@@ -75,6 +75,8 @@ struct World::Impl {
     std::vector<Report> reports;
     std::size_t reportCount = 0;
     bool reporting = false;
+    // Seconds simulated by every step so far.
+    double simulatedTime = 0.0;
     std::vector<Actor*> releasedWhileReporting;
 
     Actor* adopt(std::unique_ptr<Actor::Impl> impl);

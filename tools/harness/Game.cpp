@@ -65,7 +65,28 @@ std::filesystem::path makeRunDirectory(int width, int height)
 
 } // namespace
 
-Game::Game(const Options& options) : appState(std::make_unique<App>()), renderEvery(std::max(1, options.renderEvery))
+std::string Clock::describe() const
+{
+    char text[64];
+    switch (kind) {
+    case Ideal:
+        return "ideal";
+    case Steady:
+        std::snprintf(text, sizeof text, "%g fps", fps);
+        return text;
+    case Jitter:
+        std::snprintf(text, sizeof text, "jitter %u", seed);
+        return text;
+    case Stall:
+        std::snprintf(text, sizeof text, "stalls at %g fps", fps);
+        return text;
+    }
+    return "?";
+}
+
+Game::Game(const Options& options)
+    : appState(std::make_unique<App>()), renderEvery(std::max(1, options.renderEvery)), clock(options.clock),
+      jitterState(options.clock.seed)
 {
     if (options.windowWidth > 0 && options.windowHeight > 0) {
         homeDirectory = std::filesystem::current_path();
@@ -104,16 +125,41 @@ void Game::leaveRunDirectory()
 
 void Game::advanceClock()
 {
-    // The game reads the clock as a float. The next reading is the latest
-    // one whose distance from the last stays within one frame time, so every
-    // frame covers exactly one fixed physics step, however long the run.
-    const auto last = static_cast<float>(now);
-    const auto step = static_cast<float>(frameTime);
-    float next = static_cast<float>(now + frameTime);
-    while (next - last > step)
-        next = std::nextafter(next, -std::numeric_limits<float>::infinity());
-    now = next;
+    switch (clock.kind) {
+    case Clock::Ideal: {
+        // The game reads the clock as a float. The next reading is the latest
+        // one whose distance from the last stays within one frame time, so every
+        // frame covers exactly one fixed physics step, however long the run.
+        const auto last = static_cast<float>(now);
+        const auto step = static_cast<float>(frameTime);
+        float next = static_cast<float>(now + frameTime);
+        while (next - last > step)
+            next = std::nextafter(next, -std::numeric_limits<float>::infinity());
+        now = next;
+        break;
+    }
+    case Clock::Steady:
+        now = startTime + static_cast<double>(frames + 1) / clock.fps;
+        break;
+    case Clock::Jitter: {
+        // A small generator of our own, so that a seed means the same frame
+        // times everywhere.
+        jitterState = jitterState * 1664525u + 1013904223u;
+        const double u = static_cast<double>(jitterState >> 8) / static_cast<double>(1u << 24);
+        now += 1.0 / 70.0 + u * (1.0 / 50.0 - 1.0 / 70.0);
+        break;
+    }
+    case Clock::Stall: {
+        const double next = now + 1.0 / clock.fps;
+        // One frame in every ten seconds of the clock takes a second longer.
+        const bool stalls = std::floor((next - startTime) / 10.0) > std::floor((now - startTime) / 10.0);
+        now = next + (stalls ? 1.0 : 0.0);
+        break;
+    }
+    }
 }
+
+double Game::gameTime() { return scene().getWorld()->simulatedTime(); }
 
 bool Game::frame()
 {

@@ -56,6 +56,25 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The clock the game reads, as players' machines give it.
+struct Clock {
+    enum Kind {
+        Ideal,  // exactly 1/60 s a frame
+        Steady, // `fps` frames a second, each reading k / fps as a real clock gives it
+        Jitter, // frame times random from 1/70 to 1/50 s, the same for the same seed
+        Stall,  // steady at `fps`, and every 10 s the game stops for 1 s
+    };
+    Kind kind = Ideal;
+    double fps = 60.0;
+    unsigned seed = 1;
+
+    [[nodiscard]] static Clock steady(double fps) { return {Steady, fps, 1}; }
+    [[nodiscard]] static Clock jitter(unsigned seed) { return {Jitter, 60.0, seed}; }
+    [[nodiscard]] static Clock stalls(double fps = 60.0) { return {Stall, fps, 1}; }
+    // "ideal", "60 fps", "jitter 7", "stalls at 60 fps".
+    [[nodiscard]] std::string describe() const;
+};
+
 // How the game is started.
 struct Options {
     // A window size other than the settings file's (0: as the file says).
@@ -67,11 +86,12 @@ struct Options {
     // Render one frame in this many (1: every frame). The game plays the same
     // whichever frames are drawn; drawing is most of a frame's cost.
     int renderEvery = 1;
+    Clock clock;
 };
 
 class Game {
 public:
-    // The frame time of every frame, in unscaled seconds.
+    // The frame time of the ideal clock, in unscaled seconds.
     static constexpr double frameTime = 1.0 / 60.0;
 
     // Runs the game's start-up (settings, window, shaders, level 1) in the
@@ -96,6 +116,10 @@ public:
 
     [[nodiscard]] bool loopRunning() const { return running; }
     [[nodiscard]] long frameCount() const { return frames; }
+    // Seconds on the clock the game reads since start-up.
+    [[nodiscard]] double realTime() const { return now - startTime; }
+    // Seconds of game time the physics world has simulated since start-up.
+    [[nodiscard]] double gameTime();
 
     // ---- Input, as a player gives it ------------------------------------
     // Held keys read as down until released.
@@ -168,7 +192,10 @@ private:
     std::filesystem::path runDirectory;
     std::unique_ptr<App> appState;
     int renderEvery = 1;
+    Clock clock;
+    double startTime = 0.0;
     double now = 0.0;
+    unsigned jitterState = 1;
     long frames = 0;
     bool running = true;
     bool shutDown = false;

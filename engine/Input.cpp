@@ -14,6 +14,19 @@ glm::vec3 Input::mouseDelta{0.0f};
 namespace {
 
 std::bitset<Input::keyCount> heldKeys;
+// Whether a press (or, for buttons, a release) arrived in the latest poll at
+// all. The state tables keep only each key's last action, so a tap pressed
+// and released within one frame would otherwise be lost.
+std::bitset<Input::keyCount> keyPresses;
+std::bitset<Input::mouseButtonCount> mousePresses;
+std::bitset<Input::mouseButtonCount> mouseReleases;
+
+void clearEvents()
+{
+    keyPresses.reset();
+    mousePresses.reset();
+    mouseReleases.reset();
+}
 bool cursorOverridden = false;
 glm::dvec2 cursorOverride{0.0};
 
@@ -31,6 +44,7 @@ void Input::init(GLFWwindow* newWindow) {
 void Input::update() {
     std::fill(std::begin(mouseButtonStates), std::end(mouseButtonStates), 0);
     std::fill(std::begin(keyStates), std::end(keyStates), 0);
+    clearEvents();
 
     double x = mousePosition.x;
     double y = mousePosition.y;
@@ -49,6 +63,9 @@ void Input::update() {
 void Input::keyCallback(GLFWwindow*, int key, int, int action, int) {
     if (validKey(key)) {
         keyStates[key] = static_cast<unsigned char>(action);
+        if (action == GLFW_PRESS) {
+            keyPresses.set(static_cast<std::size_t>(key));
+        }
     }
 }
 
@@ -56,10 +73,11 @@ void Input::mouseButtonCallback(GLFWwindow*, int button, int action, int) {
     // A release is stored as 2 so that it can be told from "no event".
     if (validButton(button)) {
         mouseButtonStates[button] = static_cast<unsigned char>(action != 0 ? action : 2);
+        (action == GLFW_PRESS ? mousePresses : mouseReleases).set(static_cast<std::size_t>(button));
     }
 }
 
-bool Input::isKeyPressed(int key) { return validKey(key) && keyStates[key] == 1; }
+bool Input::isKeyPressed(int key) { return validKey(key) && keyPresses.test(static_cast<std::size_t>(key)); }
 
 bool Input::isKeyDown(int key) {
     if (validKey(key) && heldKeys.test(static_cast<std::size_t>(key))) {
@@ -70,9 +88,13 @@ bool Input::isKeyDown(int key) {
 
 bool Input::isKeyUp(int key) { return validKey(key) && keyStates[key] == 0; }
 
-bool Input::isMousePressed(int button) { return validButton(button) && mouseButtonStates[button] == 1; }
+bool Input::isMousePressed(int button) {
+    return validButton(button) && mousePresses.test(static_cast<std::size_t>(button));
+}
 
-bool Input::isMouseReleased(int button) { return validButton(button) && mouseButtonStates[button] == 2; }
+bool Input::isMouseReleased(int button) {
+    return validButton(button) && mouseReleases.test(static_cast<std::size_t>(button));
+}
 
 glm::vec3 Input::getMousePosition() { return mousePosition; }
 
@@ -97,6 +119,7 @@ void Input::reset() {
     window = nullptr;
     std::fill(std::begin(mouseButtonStates), std::end(mouseButtonStates), 0);
     std::fill(std::begin(keyStates), std::end(keyStates), 0);
+    clearEvents();
     mousePosition = glm::vec3(0.0f);
     mouseDelta = glm::vec3(0.0f);
     heldKeys.reset();

@@ -6,8 +6,10 @@ struct GLFWwindow;
 
 // Keyboard and mouse state of one frame. update() clears the event tables
 // before the frame's event poll; the callbacks then record the last action
-// of each key and button within that poll. Holding a key is asked of the
-// window directly (isKeyDown).
+// of each key and button within that poll, and whether a press (or a
+// release) came at all: a tap pressed and released within one frame still
+// counts as a press in that frame. Holding a key is asked of the window
+// directly (isKeyDown).
 class Input {
 public:
     static constexpr int keyCount = 360;

@@ -14,12 +14,16 @@ protected:
     static void button(int code, int action) { Input::mouseButtonCallback(nullptr, code, action, 0); }
 };
 
-TEST_F(InputTest, KeyPressAndReleaseInOnePollIsLost) {
+// A tap shorter than a frame (common at low frame rates) is still a press in
+// that frame, and only in that frame.
+TEST_F(InputTest, KeyPressAndReleaseInOnePollIsAPress) {
     Input::update();
     key(GLFW_KEY_SPACE, GLFW_PRESS);
     key(GLFW_KEY_SPACE, GLFW_RELEASE);
-    EXPECT_FALSE(Input::isKeyPressed(GLFW_KEY_SPACE));
+    EXPECT_TRUE(Input::isKeyPressed(GLFW_KEY_SPACE));
     EXPECT_TRUE(Input::isKeyUp(GLFW_KEY_SPACE));
+    Input::update();
+    EXPECT_FALSE(Input::isKeyPressed(GLFW_KEY_SPACE));
 }
 
 TEST_F(InputTest, PressIsSeenUntilTheNextUpdateAndRepeatIsNotAPress) {
@@ -51,12 +55,15 @@ TEST_F(InputTest, MouseButtonStatesOverHeldFrames) {
     EXPECT_TRUE(Input::isMouseReleased(0));
 }
 
-TEST_F(InputTest, ClickWithinOnePollLeavesTheRelease) {
+TEST_F(InputTest, ClickWithinOnePollIsAPressAndARelease) {
     Input::update();
     button(1, GLFW_PRESS);
     button(1, GLFW_RELEASE);
-    EXPECT_FALSE(Input::isMousePressed(1));
+    EXPECT_TRUE(Input::isMousePressed(1));
     EXPECT_TRUE(Input::isMouseReleased(1));
+    Input::update();
+    EXPECT_FALSE(Input::isMousePressed(1));
+    EXPECT_FALSE(Input::isMouseReleased(1));
 }
 
 TEST_F(InputTest, CodesOutsideTheTablesAreIgnored) {

@@ -15,6 +15,14 @@ void Object::update() {
     }
 }
 
+void Object::fixedUpdate(float dt) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i]) {
+            children[i]->fixedUpdate(dt);
+        }
+    }
+}
+
 std::string Object::getName() {
     return "";
 }

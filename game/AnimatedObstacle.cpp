@@ -1,6 +1,5 @@
 #include "game/AnimatedObstacle.h"
 
-#include "engine/Time.h"
 #include "game/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -16,14 +15,21 @@ AnimatedObstacle::AnimatedObstacle(glm::vec3 start, glm::vec3 end, float duratio
 
 void AnimatedObstacle::update()
 {
-    animate();
+    if (clickable)
+        material.diffuseColor = glm::vec3(1.0f, 0.0f, 0.0f);
     Object::update();
 }
 
-void AnimatedObstacle::animate()
+void AnimatedObstacle::fixedUpdate(float dt)
+{
+    animate(dt);
+    Object::fixedUpdate(dt);
+}
+
+void AnimatedObstacle::animate(float dt)
 {
     if (running)
-        phase += Time::getDeltaTime();
+        phase += dt;
 
     // Both are taken before the phase wraps.
     float t = phase / duration;
@@ -51,9 +57,6 @@ void AnimatedObstacle::animate()
         break;
     }
     const glm::vec3 p = start_ * (1.0f - t) + end_ * t;
-
-    if (clickable)
-        material.diffuseColor = glm::vec3(1.0f, 0.0f, 0.0f);
 
     if (!actor)
         return;

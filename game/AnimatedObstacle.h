@@ -14,12 +14,16 @@ public:
     AnimatedObstacle(glm::vec3 start, glm::vec3 end, float duration, std::shared_ptr<Mesh> mesh,
                      glm::mat4 model, Shader* shader, Material material);
 
+    // Once per frame: shows red while clickable (green under the cursor).
     void update() override;
+    // After each world step: the next step's motion.
+    void fixedUpdate(float dt) override;
     void onClick() override;
     void onHover() override;
 
-    // One frame of motion: advances the phase and steers the actor.
-    void animate();
+    // Advances the phase by dt seconds of game time (while running) and
+    // steers the actor to where that phase puts it.
+    void animate(float dt);
     void start();
     void stop();
     // Advances the phase by the given fraction of the duration.

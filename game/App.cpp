@@ -173,7 +173,7 @@ int appStartup(App& app) {
     appCreateScreenQuad(app);
     appCreateRenderTargets(app);
     appCreateLights(app);
-    Time::init(static_cast<float>(app.clock()));
+    Time::init(app.clock());
     Input::init(app.window);
     appCreateCameraAndLevels(app);
     appCreateTextRenderer(app);
@@ -200,7 +200,7 @@ bool appFrame(App& app) {
         Time::setTimeScale(playingTimeScale);
     }
 
-    Time::update(static_cast<float>(app.clock()));
+    Time::update(app.clock());
     Input::update();
     app.pollEvents();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

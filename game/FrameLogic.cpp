@@ -12,6 +12,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,19 @@ namespace {
 
 const glm::vec3 kWhite{1.0f, 1.0f, 1.0f};
 const glm::vec3 kFollowOffset{-6.0f, 1.0f, 0.0f};
+
+// What changes by real time (the end-screen blur, the free camera) is given
+// as its change over one frame at 60 fps.
+constexpr float kReferenceFrameRate = 60.0f;
+// The free camera's speed keys stop at these, in units per 1/60 s.
+constexpr float kMinDebugSpeed = 0.01f;
+constexpr float kMaxDebugSpeed = 100.0f;
+
+// The frame's real time in frames at 60 fps.
+float referenceFrames()
+{
+    return Time::getRealDeltaTime() * kReferenceFrameRate;
+}
 
 std::string formatVec3(const glm::vec3& v)
 {
@@ -49,17 +63,21 @@ glm::vec3 freeCameraMove()
 void moveFreeCamera(FrameLogicState& s, const FrameView& view, std::vector<TextInfo>& txtInfo)
 {
     const glm::vec3 planeMov = freeCameraMove();
+    // Held keypad minus and plus change the speed by 5/6 and 1.2 per 1/60 s.
+    const float frames = referenceFrames();
     if (Input::isKeyDown(GLFW_KEY_KP_SUBTRACT))
-        s.debugSpeed *= 5.0f / 6.0f;
+        s.debugSpeed *= std::pow(5.0f / 6.0f, frames);
     if (Input::isKeyDown(GLFW_KEY_KP_ADD))
-        s.debugSpeed *= 1.2f;
+        s.debugSpeed *= std::pow(1.2f, frames);
+    s.debugSpeed = std::clamp(s.debugSpeed, kMinDebugSpeed, kMaxDebugSpeed);
 
     const glm::vec3 cameraPos = view.activeCamera ? view.activeCamera->transform.getPosition() : glm::vec3(0.0f);
     const std::string info = "Camera Pos: " + formatVec3(cameraPos) + " | Ball Pos: " + formatVec3(s.ballPosGLM);
     txtInfo.emplace_back(info, glm::vec3(0.0f, 0.0f, 0.3f), kWhite);
 
     if (glm::length(planeMov) > 0.0f) {
-        const glm::vec3 movement = localToWorldDirection(s.debugCamera->transform.getMatrix(), planeMov * s.debugSpeed);
+        const glm::vec3 movement =
+            localToWorldDirection(s.debugCamera->transform.getMatrix(), planeMov * s.debugSpeed * frames);
         s.debugCamera->transform.translate(-movement);
     }
 }
@@ -77,6 +95,7 @@ void followBall(FrameLogicState& s, const FrameView& view)
 
 struct EndScreen {
     int state;
+    // Per 1/60 s of real time.
     float fadeStep;
     const char* title;
     float titleOffset;
@@ -163,7 +182,7 @@ bool runEndScreen(int state, float& fade, SceneManager& sceneManager, const Fram
     const float w = settings.width;
     const float h = settings.height;
     Time::setTimeScale(kEndScreenTimeScale);
-    fade = std::clamp(fade + screen->fadeStep, 0.0f, 1.0f);
+    fade = std::clamp(fade + screen->fadeStep * referenceFrames(), 0.0f, 1.0f);
     txtInfo.emplace_back(screen->title, glm::vec3(w / 2.0f - screen->titleOffset, h / 2.0f, 1.0f),
                          screen->titleColour);
     txtInfo.emplace_back(screen->hint, glm::vec3(w / 2.0f - 50.0f, 100.0f, 0.3f), kWhite);

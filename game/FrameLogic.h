@@ -21,6 +21,7 @@ struct FrameLogicState {
 
     std::unique_ptr<Camera> debugCamera;
     bool debugMode = false;
+    // Units the free camera moves per 1/60 s, from 0.01 to 100.
     float debugSpeed = 1.0f;
     // The scene's camera while the free camera is on.
     Camera* previousCamera = nullptr;

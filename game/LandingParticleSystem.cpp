@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::size_t puffSize = 10;
-const glm::vec3 pullPerFrame(0.0f, -0.005f, 0.0f);
+const glm::vec3 pullPerStep(0.0f, -0.005f, 0.0f);
 
 } // namespace
 
@@ -19,12 +19,12 @@ LandingParticleSystem::LandingParticleSystem(std::shared_ptr<Mesh> meshIn, glm::
 {
 }
 
-void LandingParticleSystem::update()
+void LandingParticleSystem::fixedUpdate(float dt)
 {
     bool anyActive = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        particle(i)->velocity += pullPerFrame;
-        children[i]->update();
+        particle(i)->velocity += pullPerStep;
+        children[i]->fixedUpdate(dt);
         anyActive = anyActive || children[i]->active;
     }
     if (!anyActive)

@@ -7,7 +7,7 @@ class LandingParticleSystem : public ParticleSystem {
 public:
     LandingParticleSystem(std::shared_ptr<Mesh> mesh, glm::mat4 model, Shader* shader, Material material);
 
-    // Pulls every particle down a little each frame.
-    void update() override;
+    // Pulls every particle down a little each world step.
+    void fixedUpdate(float dt) override;
     void respawnParticles() override;
 };

@@ -1,6 +1,5 @@
 #include "game/Particle.h"
 
-#include "engine/Time.h"
 #include "engine/Utils.h"
 
 namespace {
@@ -29,11 +28,11 @@ int Particle::liveCount()
     return liveParticles;
 }
 
-void Particle::update()
+void Particle::fixedUpdate(float dt)
 {
     if (!active)
         return;
-    life -= Time::getDeltaTime();
+    life -= dt;
     if (life > 0.0f) {
         position += velocity;
         rotation += rotationSpeed;

@@ -17,8 +17,8 @@ struct ParticleProps {
     float lifeTime = 1.0f;
 };
 
-// One particle of a burst: it moves and turns once per frame and fades from
-// its begin colour and size to its end ones while its life runs out.
+// One particle of a burst: it moves and turns once per world step and fades
+// from its begin colour and size to its end ones while its life runs out.
 class Particle : public Object {
 public:
     explicit Particle(const ParticleProps& props);
@@ -27,7 +27,8 @@ public:
     Particle(const Particle&) = delete;
     Particle& operator=(const Particle&) = delete;
 
-    void update() override;
+    // Ages by the step's game time, moves and turns.
+    void fixedUpdate(float dt) override;
 
     [[nodiscard]] glm::vec3 getColor() const;
     // Recomposes the matrix from position, rotation and the current size.
@@ -36,10 +37,10 @@ public:
     // Particles alive in the process, for leak checks.
     [[nodiscard]] static int liveCount();
 
-    // World position, moved by velocity once per frame (not per second).
+    // World position, moved by velocity once per world step (not per second).
     glm::vec3 position;
     glm::vec3 velocity;
-    // Euler angles in radians, turned by rotationSpeed once per frame.
+    // Euler angles in radians, turned by rotationSpeed once per world step.
     glm::vec3 rotation;
     glm::vec3 rotationSpeed;
     glm::vec3 colorBegin;

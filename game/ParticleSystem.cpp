@@ -75,11 +75,11 @@ void ParticleSystem::addChild(Object* child)
         children.push_back(child);
 }
 
-void ParticleSystem::update()
+void ParticleSystem::fixedUpdate(float dt)
 {
     bool anyActive = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        children[i]->update();
+        children[i]->fixedUpdate(dt);
         anyActive = anyActive || children[i]->active;
     }
     if (!anyActive)

@@ -1,6 +1,7 @@
 #include "game/Player.h"
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "game/GameState.h"
 #include "game/physics/PhysicsWorld.h"
 
@@ -39,6 +40,20 @@ void Player::update()
     Object::update();
     if (actor)
         transform.setMatrix(actor->getGlobalPose());
+    // A SPACE press in a frame that ran no step (a fast machine runs several
+    // frames per step) jumps in the next step; not while time stands still
+    // (the free camera, whose SPACE moves the camera).
+    if (stepsThisFrame == 0 && isPlaying() && Time::getTimeScale() > 0.0f && Input::isKeyPressed(GLFW_KEY_SPACE))
+        jumpQueued = true;
+    stepsThisFrame = 0;
+}
+
+void Player::fixedUpdate(float dt)
+{
+    const bool firstStep = stepsThisFrame++ == 0;
+    Object::fixedUpdate(dt);
+    if (actor)
+        transform.setMatrix(actor->getGlobalPose());
 
     if (!wasGrounded && grounded && active)
         emitParticles(1);
@@ -46,16 +61,21 @@ void Player::update()
     impulse = glm::vec3(speed, 0.0f, 0.0f);
     // Off the playing state the ball only rolls on under the physics, and the
     // grounded flags are not rolled over.
-    if (!isPlaying())
+    if (!isPlaying()) {
+        jumpQueued = false;
         return;
+    }
 
     if (Input::isKeyDown(GLFW_KEY_D))
         steerRight();
     if (Input::isKeyDown(GLFW_KEY_A))
         steerLeft();
     applyMovement();
-    if (Input::isKeyPressed(GLFW_KEY_SPACE))
+    // SPACE acts once, in the frame's first step.
+    if (firstStep && (jumpQueued || Input::isKeyPressed(GLFW_KEY_SPACE)))
         jump();
+    if (firstStep)
+        jumpQueued = false;
 
     wasGrounded = grounded;
     grounded = false;

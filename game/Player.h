@@ -4,15 +4,20 @@
 
 #include <glm/glm.hpp>
 
-// The ball. Every playing frame it is pushed along +x, steered along z with
-// D and A, kept within its speed limits and may jump from the ground. Its
-// children are the death burst (child 0) and the landing puff (child 1).
+// The ball. After every step of the game world, while the level is played,
+// it is pushed along +x, steered along z with D and A and kept within its
+// speed limits; SPACE makes it jump from the ground. Its children are the
+// death burst (child 0) and the landing puff (child 1).
 class Player : public Object3D {
 public:
     Player(float speed, float steerFactor, std::shared_ptr<Mesh> mesh, glm::mat4 model, Shader* shader,
            Material material);
 
+    // Once per frame: the drawn pose is the world's after the frame's steps.
     void update() override;
+    // After each world step: the landing puff, the push, steering, the speed
+    // limits and, in the frame's first step, the jump.
+    void fixedUpdate(float dt) override;
     // The death: the ball is no longer drawn and bursts, once.
     void disable() override;
     // Ground and accelerator pads carry the ball; an obstacle ends the attempt.
@@ -22,7 +27,7 @@ public:
     void setGrounded(bool isGrounded);
     void steerRight();
     void steerLeft();
-    // Applies this frame's impulse and clamps the velocity: never backwards,
+    // Applies this step's impulse and clamps the velocity: never backwards,
     // sideways at most speed x steerFactor.
     void applyMovement();
     // 0: death burst, 1: landing puff, at the ball's position.
@@ -42,6 +47,10 @@ private:
     glm::vec3 velocity{0.0f};
     glm::vec3 impulse;
     float steerFactor;
+    // Steps run since the last frame's update.
+    int stepsThisFrame = 0;
+    // SPACE was pressed in a frame that ran no step.
+    bool jumpQueued = false;
 
     // Whether a contact's normal says the surface lies under the ball.
     void groundTest(const phys::ContactPair& pairs, bool isFirst);

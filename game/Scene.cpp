@@ -66,22 +66,22 @@ void Scene::initPhysics()
 
 void Scene::update()
 {
-    const float step = Time::getFixedDeltaTime();
-    float remaining = Time::getDeltaTime();
-    // Whole steps only: the part of the last step beyond the frame is dropped,
-    // not carried over.
-    int steps = 0;
-    if (world && step > 0.0f) {
-        while (remaining > 0.0f) {
-            remaining -= step;
-            world->step(step);
-            ++steps;
-        }
+    // The whole steps that the frame's real time (with what earlier frames
+    // left over) holds, each followed by the game objects' step.
+    while (Time::takeStep()) {
+        const float step = Time::getFixedDeltaTime();
+        // While time stands still (the free camera) the steps pass with
+        // nothing moving.
+        if (!world || !(step > 0.0f))
+            continue;
+        world->step(step);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (children[i])
+                children[i]->fixedUpdate(step);
     }
-    // While time stands still (the free camera) the ball keeps asking for its
-    // push every frame. Those pushes must not pile up and all land in the
-    // first step once time runs again, launching the ball through the course.
-    if (world && steps == 0)
+    // A push asked for just before time stood still must not wait and land
+    // once time runs again.
+    if (world && !(Time::getFixedDeltaTime() > 0.0f))
         world->discardPendingImpulses();
 
     for (std::size_t i = 0; i < children.size(); ++i)

@@ -33,8 +33,8 @@ public:
     // Creates the physics world; once, before anything is built.
     void initPhysics();
 
-    // Steps the world with the fixed step until the frame's scaled time is
-    // covered, then updates every child.
+    // Runs the world's fixed steps that the frame's time holds (each followed
+    // by every child's fixedUpdate), then updates every child once.
     void update() override;
     // Sends the camera's uniforms and draws every child.
     void render();

@@ -32,7 +32,7 @@ SwipeObstacle::SwipeObstacle(glm::vec3 start, glm::vec3 end, float durationIn, s
 
 void SwipeObstacle::update()
 {
-    animate();
+    AnimatedObstacle::update();
     if (swipeStart != glm::vec3(0.0f) && Input::isMouseReleased(0)) {
         const glm::vec3 d = Input::getMousePosition() - swipeStart;
         // The follow camera looks along +x: rightwards on screen is world +z,
@@ -42,7 +42,6 @@ void SwipeObstacle::update()
         if (glm::dot(swipe, swipe) > 0.0f && glm::dot(glm::normalize(swipe), swipeDirection) > swipeAcceptance)
             start();
     }
-    Object::update();
 }
 
 void SwipeObstacle::onClick()

@@ -13,6 +13,7 @@ public:
     SwipeObstacle(glm::vec3 start, glm::vec3 end, float duration, std::shared_ptr<Mesh> arrowMesh,
                   std::shared_ptr<Mesh> mesh, glm::mat4 model, Shader* shader, Material material);
 
+    // Once per frame: the colours, a swipe along the way starts it, the arrow bobs.
     void update() override;
     // Remembers where the swipe starts.
     void onClick() override;

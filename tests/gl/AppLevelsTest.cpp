@@ -41,12 +41,12 @@ protected:
         Time::setTimeScale(1.0f);
     }
 
-    // One frame of 1/64 s; `key` is pressed during its event poll.
+    // One frame of 1/60 s; `key` is pressed during its event poll.
     bool frame(int key = 0)
     {
         if (key)
             events = [key] { Input::keyCallback(nullptr, key, 0, GLFW_PRESS, 0); };
-        now += 1.0 / 64.0;
+        now += 1.0 / 60.0;
         return appFrame(app);
     }
 

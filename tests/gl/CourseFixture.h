@@ -23,6 +23,9 @@
 
 namespace tavixtest {
 
+// The real time of a frame that runs exactly one world step.
+inline constexpr double oneStep = 1.0 / 60.0;
+
 class CourseTest : public GlTest {
 protected:
     void SetUp() override
@@ -31,6 +34,7 @@ protected:
         Input::reset();
         Input::init(window());
         Time::setTimeScale(1.0f);
+        Time::init(clockNow);
         objectShader = std::make_unique<Shader>("assets/shaders/phong_vert.glsl", "assets/shaders/phong_frag.glsl");
         particleShader = std::make_unique<Shader>("assets/shaders/phong_instancing_vert.glsl",
                                                   "assets/shaders/phong_instancing_frag.glsl");
@@ -59,16 +63,17 @@ protected:
     }
 
     // The start of a frame of the given real time at the given time scale:
-    // the clock moves and the input tables are cleared for the frame's events.
-    void beginFrame(float frameTime, float scale = 1.0f)
+    // the clock moves on (a frame of 1/60 s runs one world step) and the
+    // input tables are cleared for the frame's events.
+    void beginFrame(double frameTime, float scale = 1.0f)
     {
         Time::setTimeScale(scale);
-        Time::init(0.0f);
-        Time::update(frameTime);
+        clockNow += frameTime;
+        Time::update(clockNow);
         Input::update();
     }
 
-    void frame(float frameTime, float scale = 1.0f)
+    void frame(double frameTime, float scale = 1.0f)
     {
         beginFrame(frameTime, scale);
         scene.update();
@@ -120,6 +125,7 @@ protected:
     std::unique_ptr<Shader> objectShader;
     std::unique_ptr<Shader> particleShader;
     GameState state{GameState::Playing, 1, false};
+    double clockNow = 0.0;
     Scene scene;
 };
 

@@ -12,6 +12,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@ protected:
         GlTest::SetUp();
         Input::reset();
         Time::setTimeScale(kPlayingTimeScale);
+        frameTime(1.0 / 60.0);
         testing::internal::CaptureStdout();
         mainCam.transform.rotate(glm::radians(-90.0f), glm::vec3(0, 1, 0));
         manager = std::make_unique<SceneManager>(nullptr, nullptr, &mainCam);
@@ -45,6 +47,12 @@ protected:
     }
 
     static float timeScale() { return Time::getFixedDeltaTime() * 60.0f; }
+    // The next frame lasts this many real seconds.
+    static void frameTime(double seconds)
+    {
+        Time::init(0.0);
+        Time::update(seconds);
+    }
 
     Camera mainCam{60.0f, 800.0f, 600.0f, 0.1f, 80.0f, glm::vec3(1.0f, 0.4f, 0.9f)};
     std::unique_ptr<SceneManager> manager;
@@ -99,35 +107,42 @@ TEST_F(FrameLogicTest, HoverLabelStandsAtTheCursorCountedFromTheBottom)
     EXPECT_TRUE(txt.empty());
 }
 
-TEST_F(FrameLogicTest, EndScreensFadeInStepsAndClamp)
+// The blur comes in at the same pace at every frame rate: its step is per
+// 1/60 s of real time.
+TEST_F(FrameLogicTest, EndScreensFadeInByRealTimeAndClamp)
 {
     struct Row {
         int state;
         float step;
-        int framesToFull;
+        float secondsToFull;
         const char* title;
     };
     const Row rows[] = {
-        {GameState::GameOver, 0.005f, 200, "Game Over"},
-        {GameState::LevelCompleted, 0.01f, 100, "Completed"},
-        {GameState::GameFinished, 0.05f, 20, "Congratulations you finished the game!"},
+        {GameState::GameOver, 0.005f, 200.0f / 60.0f, "Game Over"},
+        {GameState::LevelCompleted, 0.01f, 100.0f / 60.0f, "Completed"},
+        {GameState::GameFinished, 0.05f, 20.0f / 60.0f, "Congratulations you finished the game!"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.title);
-        float fade = 0.0f;
-        txt.clear();
-        ASSERT_TRUE(runEndScreen(row.state, fade, *manager, settings, txt));
-        EXPECT_FLOAT_EQ(fade, row.step);
-        EXPECT_FLOAT_EQ(timeScale(), kEndScreenTimeScale);
-        ASSERT_EQ(txt.size(), 2u);
-        EXPECT_EQ(txt[0].text, row.title);
-        EXPECT_FLOAT_EQ(txt[0].y, 300.0f);
-        EXPECT_FLOAT_EQ(txt[1].x, 350.0f);
-        for (int i = 1; i < row.framesToFull + 10; ++i) {
+    for (const double fps : {60.0, 30.0, 144.0, 7.0}) {
+        frameTime(1.0 / fps);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.title) + " at " + std::to_string(fps) + " fps");
+            float fade = 0.0f;
+            txt.clear();
             ASSERT_TRUE(runEndScreen(row.state, fade, *manager, settings, txt));
-            ASSERT_LE(fade, 1.0f);
+            EXPECT_NEAR(fade, std::min(1.0, row.step * 60.0 / fps), 1e-5);
+            EXPECT_FLOAT_EQ(timeScale(), kEndScreenTimeScale);
+            ASSERT_EQ(txt.size(), 2u);
+            EXPECT_EQ(txt[0].text, row.title);
+            EXPECT_FLOAT_EQ(txt[0].y, 300.0f);
+            EXPECT_FLOAT_EQ(txt[1].x, 350.0f);
+            int frames = 1;
+            while (fade < 1.0f && frames < 10000) {
+                ASSERT_TRUE(runEndScreen(row.state, fade, *manager, settings, txt));
+                ASSERT_LE(fade, 1.0f);
+                ++frames;
+            }
+            EXPECT_NEAR(frames / fps, row.secondsToFull, 1.0 / fps + 1e-3);
         }
-        EXPECT_FLOAT_EQ(fade, 1.0f);
     }
 }
 
@@ -195,6 +210,30 @@ TEST_F(FrameLogicTest, FreeCameraFreezesTimeAndMovesByTheFirstHeldKey)
     placeCamera(s, view, txt);
     EXPECT_FLOAT_EQ(s.debugSpeed, 1.2f);
     Input::releaseAllHeldKeys();
+
+    // At 30 fps a frame moves the camera twice as far and the speed keys
+    // act twice as much.
+    frameTime(1.0 / 30.0);
+    Input::holdKey(GLFW_KEY_W, true);
+    glm::vec3 before = s.debugCamera->transform.getPosition();
+    placeCamera(s, view, txt);
+    EXPECT_NEAR(glm::distance(s.debugCamera->transform.getPosition(), before), 2.0f * 1.2f, 1e-4f);
+    Input::releaseAllHeldKeys();
+    Input::holdKey(GLFW_KEY_KP_SUBTRACT, true);
+    placeCamera(s, view, txt);
+    EXPECT_NEAR(s.debugSpeed, 1.2f * (25.0f / 36.0f), 1e-5f);
+
+    // Held long, the speed stops at sane bounds.
+    for (int i = 0; i < 2000; ++i)
+        placeCamera(s, view, txt);
+    EXPECT_FLOAT_EQ(s.debugSpeed, 0.01f);
+    Input::releaseAllHeldKeys();
+    Input::holdKey(GLFW_KEY_KP_ADD, true);
+    for (int i = 0; i < 2000; ++i)
+        placeCamera(s, view, txt);
+    EXPECT_FLOAT_EQ(s.debugSpeed, 100.0f);
+    Input::releaseAllHeldKeys();
+    frameTime(1.0 / 60.0);
 
     press(GLFW_KEY_F4);
     switchFreeCamera(s, view);

@@ -142,8 +142,7 @@ TEST_P(AnimatedObstacleTest, PhaseWrapsAndPositionFollowsTheMode)
     block->setStartOffset(c.startOffset);
     EXPECT_FLOAT_EQ(block->getPhase(), c.duration * c.startOffset);
 
-    beginFrame(c.frameTime);
-    block->animate();
+    block->animate(c.frameTime);
     EXPECT_NEAR(block->getPhase(), c.phaseAfter, 1e-5f);
     const glm::vec3 expected = start * (1.0f - c.t) + end * c.t;
     const glm::vec3 actual = actorPositionAfterStep(block);
@@ -159,8 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
                       MotionCase{"ping-pong wraps to the way out", 2, 1.0f, 2.3f, 0.0f, 0.3f, 0.3f},
                       MotionCase{"ping-pong exactly at the bound", 2, 1.0f, 2.0f, 0.0f, 2.0f, 0.0f},
                       MotionCase{"start offset of 0.4 of 4 s", 1, 4.0f, 0.4f, 0.0f, 1.6f, 0.4f},
-                      MotionCase{"running adds the frame time", 1, 4.0f, 0.0f, 1.0f, 1.0f, 0.25f}),
+                      MotionCase{"running adds the step's time", 1, 4.0f, 0.0f, 1.0f, 1.0f, 0.25f}),
     [](const auto& testCase) { return caseName(testCase); });
+
+// Moving pieces advance with the world's steps, so they keep time with the
+// ball whatever the frame rate: a second of frames is a second of motion.
+TEST_F(ObstacleTest, MotionKeepsTimeWithTheWorldAtEveryFrameRate)
+{
+    for (const int fps : {60, 15, 144, 240}) {
+        const glm::vec3 start(0.0f), end(0.0f, 0.0f, 4.0f);
+        auto* block = addBox<AnimatedObstacle>(start, glm::vec3(0.5f), "Obstacle", start, end, 4.0f);
+        for (int i = 0; i < fps; ++i)
+            frame(1.0 / fps, 1.75f);
+        EXPECT_NEAR(block->getPhase(), 1.75f, 1e-4f) << fps << " fps";
+        EXPECT_NEAR(actorPositionAfterStep(block).z, 1.75f, 1e-3f) << fps << " fps";
+        scene.clear();
+    }
+}
 
 TEST_F(ObstacleTest, ClicksToggleOnlyClickableObstacles)
 {
@@ -241,8 +255,9 @@ TEST_F(ObstacleTest, SwipedBlockRunsOnceToItsEndAndRests)
     auto* block = addBox<SwipeObstacle>(start, glm::vec3(0.5f), "Obstacle", start, end, 1.0f,
                                         Mesh::createBox(0.2f, 0.2f, 0.6f));
     block->start();
-    for (int i = 0; i < 3; ++i)
-        frame(0.5f);
+    // Six frames of a quarter second: 1.5 s of steps.
+    for (int i = 0; i < 6; ++i)
+        frame(0.25f);
     EXPECT_FLOAT_EQ(block->getPhase(), 1.0f);
     EXPECT_NEAR(actorPositionAfterStep(block).z, 3.0f, 1e-4f);
 }

@@ -11,6 +11,7 @@
 namespace {
 
 using tavixtest::CourseTest;
+using tavixtest::oneStep;
 
 class ParticleSystemTest : public CourseTest {
 protected:
@@ -88,19 +89,22 @@ TEST_F(ParticleSystemTest, DeathBurstSpreadsFromThePositionAndGoesIdle)
     EXPECT_EQ(system->transform.getPosition(), where);
     EXPECT_EQ(system->particle(0)->position, first);
 
-    // At scale 0 the particles keep moving but never die.
-    frame(0.01f, 0.0f);
-    EXPECT_EQ(system->particle(0)->position, first + system->particle(0)->velocity);
+    // While time stands still (scale 0) the burst stands still too.
+    frame(oneStep, 0.0f);
+    EXPECT_EQ(system->particle(0)->position, first);
     EXPECT_TRUE(system->active);
 
-    int frames = 0;
-    while (system->active && frames < 100) {
-        frame(0.01f);
-        ++frames;
+    // Each world step moves every particle by its velocity.
+    frame(oneStep);
+    EXPECT_EQ(system->particle(0)->position, first + system->particle(0)->velocity);
+    int steps = 1;
+    while (system->active && steps < 100) {
+        frame(oneStep);
+        ++steps;
     }
     EXPECT_FALSE(system->active);
-    EXPECT_GE(frames, 3);
-    EXPECT_LE(frames, 8) << "every life is at most 0.07 s";
+    EXPECT_GE(steps, 2);
+    EXPECT_LE(steps, 5) << "every life is at most 0.07 s";
 }
 
 TEST_F(ParticleSystemTest, LandingPuffRisesUnderTheBallAndIsPulledDown)
@@ -128,15 +132,17 @@ TEST_F(ParticleSystemTest, LandingPuffRisesUnderTheBallAndIsPulledDown)
 
     const float rise = system->particle(0)->velocity.y;
     const glm::vec3 start = system->particle(0)->position;
-    frame(0.01f);
+    frame(oneStep);
     EXPECT_FLOAT_EQ(system->particle(0)->velocity.y, rise - 0.005f);
     EXPECT_FLOAT_EQ(system->particle(0)->position.y, start.y + rise - 0.005f);
     EXPECT_FLOAT_EQ(system->particle(149)->velocity.y, -0.005f) << "the pull reaches all 150";
 
-    for (int i = 0; i < 48; ++i)
-        frame(0.01f);
+    // The same pull at every frame rate: 27 more steps in frames of 3 steps.
+    for (int i = 0; i < 9; ++i)
+        frame(3.0 * oneStep);
     EXPECT_TRUE(system->active);
-    frame(0.02f);
+    EXPECT_NEAR(system->particle(0)->velocity.y, rise - 28.0f * 0.005f, 1e-5f);
+    frame(3.0 * oneStep);
     EXPECT_FALSE(system->active) << "idle once the half-second life is up";
 }
 
@@ -145,7 +151,7 @@ TEST_F(ParticleSystemTest, ActiveSystemDrawsAllParticlesInOneCall)
     auto* system = makeSystem<DeathParticleSystem>();
     system->draw(glm::mat4(1.0f)); // idle: nothing
     system->enable(where);
-    frame(0.01f);
+    frame(oneStep);
     system->draw(glm::mat4(1.0f));
     GLint program = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);

@@ -13,8 +13,7 @@
 namespace {
 
 using tavixtest::CourseTest;
-
-constexpr float oneStep = 0.5f / 60.0f;
+using tavixtest::oneStep;
 
 class PlayerTest : public CourseTest {
 protected:
@@ -54,11 +53,11 @@ TEST_F(PlayerTest, OnTheGroundItIsGroundedAfterEveryStepAndLandsOnce)
         wasActive = landing->active;
     }
     EXPECT_EQ(landings, 1);
-    // Rolling along the ground, every frame's step reported the floor.
+    // Rolling along the ground, every step reported the floor.
     for (int i = 0; i < 10; ++i) {
         frame(oneStep);
         EXPECT_TRUE(ball->getWasGrounded());
-        EXPECT_FALSE(ball->isGrounded()) << "cleared at the end of every playing frame";
+        EXPECT_FALSE(ball->isGrounded()) << "cleared after every playing step";
     }
     EXPECT_FLOAT_EQ(ball->getSpeed(), 5.0f);
 }
@@ -67,8 +66,8 @@ TEST_F(PlayerTest, AcceleratorAddsHalfPerStepAndGroundResetsTheSpeed)
 {
     Player* ball = restingBall("Accelerator");
     const float before = ball->getSpeed();
-    frame(oneStep);       // one step
-    frame(2.5f / 60.0f);  // three steps
+    frame(oneStep);      // one step
+    frame(3.0 * oneStep); // three steps
     EXPECT_FLOAT_EQ(ball->getSpeed(), before + 0.5f * 4.0f);
     EXPECT_TRUE(ball->getWasGrounded()) << "a pad carries the ball like ground";
     const float fast = ball->getSpeed();
@@ -134,6 +133,42 @@ TEST_F(PlayerTest, JumpsOnlyFromTheGround)
     EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, 95.0f / 15.0f - 9.81f / 60.0f, 0.05f);
 }
 
+
+// The push, the steering and the speed limits act in every world step, so
+// one second of play moves the ball the same way at any frame rate.
+TEST_F(PlayerTest, PushAndSteeringFollowTheStepsNotTheFrames)
+{
+    std::vector<glm::vec3> after;
+    for (const int fps : {60, 15, 12, 144, 240}) {
+        scene.clear();
+        Player* ball = restingBall("Ground");
+        const double start = scene.getWorld()->simulatedTime();
+        Input::holdKey(GLFW_KEY_D, true);
+        for (int i = 0; i < fps; ++i)
+            frame(1.0 / fps);
+        Input::holdKey(GLFW_KEY_D, false);
+        EXPECT_NEAR(scene.getWorld()->simulatedTime() - start, 1.0, 1e-5) << fps << " fps: 60 steps";
+        after.push_back(ball->getActor()->getPose().p);
+    }
+    EXPECT_GT(after[0].x, 4.0f);
+    EXPECT_GT(after[0].z, 1.0f);
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_LT(glm::distance(after[i], after[0]), 1e-4f) << "run " << i;
+}
+
+// On a fast machine most frames run no step: SPACE in such a frame jumps in
+// the next step, once.
+TEST_F(PlayerTest, SpaceInAFrameWithoutAStepJumpsInTheNextStep)
+{
+    Player* ball = restingBall("Ground");
+    beginFrame(0.25 / 60.0);
+    pressKey(GLFW_KEY_SPACE);
+    scene.update();
+    EXPECT_LT(ball->getActor()->getLinearVelocity().y, 0.1f) << "no step, no jump yet";
+    for (int i = 0; i < 8; ++i)
+        frame(0.25 / 60.0);
+    EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, 95.0f / 15.0f - 9.81f / 60.0f, 0.05f);
+}
 
 // SPACE held while falling: the frame whose steps bring the first ground
 // contact starts the landing puff and jumps, so the ball leaves again at the
@@ -201,7 +236,7 @@ TEST_F(PlayerTest, KinematicBlockMovingIntoThePathPushesTheBall)
                                            glm::vec3(0.0f, 1.0f, -3.0f), glm::vec3(0.0f, 1.0f, 3.0f), 2.0f);
     block->setMode(AnimatedObstacle::Clamp);
     for (int i = 0; i < 150; ++i)
-        frame(1.0f / 60.0f);
+        frame(oneStep);
     EXPECT_GT(ball->getActor()->getPose().p.z, 0.5f);
     EXPECT_EQ(state.getState(), GameState::LevelCompleted) << "a Ground block is harmless";
 
@@ -212,7 +247,7 @@ TEST_F(PlayerTest, KinematicBlockMovingIntoThePathPushesTheBall)
     block->setMode(AnimatedObstacle::Clamp);
     state.setLevelCompleted();
     for (int i = 0; i < 150 && state.getState() != GameState::GameOver; ++i)
-        frame(1.0f / 60.0f);
+        frame(oneStep);
     EXPECT_EQ(state.getState(), GameState::GameOver);
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -42,24 +43,35 @@ private:
     bool* deleted_;
 };
 
-// Counts its updates; not an Object3D, so the scene never deletes it.
+// Counts its frame updates and its steps; not an Object3D, so the scene
+// never deletes it.
 class Counter : public Object {
 public:
     void update() override { ++updates; }
+    void fixedUpdate(float dt) override { stepTimes.push_back(dt); }
     int updates = 0;
+    std::vector<float> stepTimes;
 };
 
-void runFrame(Scene& scene, float frameTime, float scale = 1.0f)
+// The game's clock: every frame moves it on by the frame's real time.
+double clockNow = 0.0;
+
+void runFrame(Scene& scene, double frameTime, float scale = 1.0f)
 {
     Time::setTimeScale(scale);
-    Time::init(0.0f);
-    Time::update(frameTime);
+    clockNow += frameTime;
+    Time::update(clockNow);
     scene.update();
 }
 
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { scene.initPhysics(); }
+    void SetUp() override
+    {
+        scene.initPhysics();
+        clockNow = 0.0;
+        Time::init(clockNow);
+    }
     void TearDown() override
     {
         scene.clear();
@@ -94,46 +106,84 @@ protected:
     void settle(int frames = 60)
     {
         for (int i = 0; i < frames; ++i)
-            runFrame(scene, 0.01f);
+            runFrame(scene, 1.0 / 60.0);
     }
 
     Scene scene;
 };
 
 struct StepCase {
-    float frameTime;
+    const char* what;
+    std::vector<double> frameTimes;
     float scale;
-    int steps;
+    std::vector<int> steps; // in each frame
 };
 
 class SceneStepTest : public SceneTest, public ::testing::WithParamInterface<StepCase> {};
 
-// A free-falling ball gains g x step per step, which counts the steps.
-TEST_P(SceneStepTest, RunsWholeStepsCoveringTheScaledFrame)
+// Every frame runs the whole 1/60 s steps of real time that it and the frames
+// before it hold, each simulating 1/60 s times the scale and followed by the
+// children's step; the children update once per frame.
+TEST_P(SceneStepTest, RunsTheWholeStepsThatTheClockHolds)
 {
     const StepCase c = GetParam();
     Probe* ball = addBall(glm::vec3(0.0f, 10.0f, 0.0f));
     auto* counter = new Counter;
     scene.addChild(counter);
-
-    runFrame(scene, c.frameTime, c.scale);
-
     const float step = (1.0f / 60.0f) * c.scale;
-    EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, -9.81f * step * static_cast<float>(c.steps), 1e-4f);
-    EXPECT_EQ(counter->updates, 1) << "children update whether or not a step ran";
+
+    int total = 0;
+    for (std::size_t i = 0; i < c.frameTimes.size(); ++i) {
+        const std::size_t before = counter->stepTimes.size();
+        runFrame(scene, c.frameTimes[i], c.scale);
+        const int ran = static_cast<int>(counter->stepTimes.size() - before);
+        EXPECT_EQ(ran, c.scale > 0.0f ? c.steps[i] : 0) << "frame " << i;
+        EXPECT_EQ(counter->updates, static_cast<int>(i) + 1) << "children update whether or not a step ran";
+        total += ran;
+    }
+    for (float dt : counter->stepTimes)
+        EXPECT_FLOAT_EQ(dt, step);
+    // A free-falling ball gains g x step per step.
+    EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, -9.81f * step * static_cast<float>(total), 1e-4f);
     scene.children.pop_back();
     delete counter;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, SceneStepTest,
-                         ::testing::Values(StepCase{0.02f, 1.0f, 2}, StepCase{0.01f, 1.0f, 1},
-                                           StepCase{0.02f, 1.75f, 2}, StepCase{0.01f, 0.035f, 1},
-                                           StepCase{0.05f, 1.0f, 3}, StepCase{0.02f, 0.0f, 0}),
-                         [](const auto& testCase) {
-                             const StepCase& c = testCase.param;
-                             return std::to_string(static_cast<int>(c.frameTime * 1000.0f + 0.5f)) + "ms_scale" +
-                                    std::to_string(static_cast<int>(c.scale * 1000.0f + 0.5f)) + "permille";
-                         });
+const double sixtieth = 1.0 / 60.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, SceneStepTest,
+    ::testing::Values(StepCase{"one step per 1/60 s frame", {sixtieth, sixtieth, sixtieth}, 1.0f, {1, 1, 1}},
+                      StepCase{"10 ms frames carry the rest", {0.01, 0.01, 0.01, 0.01}, 1.0f, {0, 1, 0, 1}},
+                      StepCase{"20 ms frames", {0.02, 0.02, 0.02, 0.02, 0.02}, 1.0f, {1, 1, 1, 1, 2}},
+                      StepCase{"the scale changes the step, not their number", {0.02, 0.02, 0.02, 0.02, 0.02},
+                               1.75f, {1, 1, 1, 1, 2}},
+                      StepCase{"end screens", {0.05, 0.01}, 0.035f, {3, 0}},
+                      StepCase{"a stall is caught up by 15 steps at most", {1.0, sixtieth}, 1.75f, {15, 1}},
+                      StepCase{"time standing still", {0.02, 0.5}, 0.0f, {0, 0}}),
+    [](const auto& testCase) {
+        std::string name = testCase.param.what;
+        for (char& ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+// The frame times of a steady clock stay exact after hours of play: a clock
+// read in single precision would give frames of 0 or 2 steps by then.
+TEST_F(SceneTest, ASteadyClockGivesOneStepPerFrameAfterHoursOfPlay)
+{
+    auto* counter = new Counter;
+    scene.addChild(counter);
+    const double start = 5.0 * 3600.0;
+    Time::init(start);
+    for (int frame = 1; frame <= 600; ++frame) {
+        Time::update(start + frame / 60.0);
+        scene.update();
+        ASSERT_EQ(counter->stepTimes.size(), static_cast<std::size_t>(frame)) << "frame " << frame;
+    }
+    scene.children.pop_back();
+    delete counter;
+}
 
 // Pushes its actor forward in every update, as the ball does.
 class Pusher : public Probe {
@@ -153,8 +203,8 @@ TEST_F(SceneTest, PushesAskedForWhileTimeStandsStillDoNotPileUp)
     scene.addChild(ball);
 
     for (int i = 0; i < 100; ++i)
-        runFrame(scene, 1.0f / 60.0f, 0.0f);
-    runFrame(scene, 0.01f, 1.75f);
+        runFrame(scene, sixtieth, 0.0f);
+    runFrame(scene, sixtieth, 1.75f);
 
     EXPECT_NEAR(actor->getLinearVelocity().x, 5.0f / 15.0f, 1e-4f) << "one frame's push only";
 }
@@ -168,7 +218,7 @@ TEST_F(SceneTest, BallRestingOnKinematicSlabIsReportedInEveryStep)
     for (int steps = 1; steps <= 3; ++steps) {
         ball->reports.clear();
         slab->reports.clear();
-        runFrame(scene, (static_cast<float>(steps) - 0.5f) / 60.0f);
+        runFrame(scene, steps * sixtieth);
         ASSERT_EQ(ball->reports.size(), static_cast<std::size_t>(steps));
         ASSERT_EQ(slab->reports.size(), static_cast<std::size_t>(steps));
         EXPECT_EQ(ball->reports[0].other, slab);

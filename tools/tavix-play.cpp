@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         const double gameStart = game.gameTime();
         const double realStart = game.realTime();
-        const harness::ScriptResult result = harness::completeLevel(level).run(game, 20000, trace);
+        const harness::ScriptResult result = harness::completeLevel(level).run(game, 340.0, trace);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (const std::string& line : result.log)
             std::fprintf(stderr, "  %s\n", line.c_str());

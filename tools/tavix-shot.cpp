@@ -69,7 +69,7 @@ void playFrames(harness::Game& game, int level, int frames)
     if (frames <= 0)
         return;
     if (level <= 5) {
-        const harness::ScriptResult played = harness::completeLevel(level).run(game, frames);
+        const harness::ScriptResult played = harness::completeLevel(level).run(game, frames * harness::Game::frameTime);
         frames -= static_cast<int>(played.frames);
     }
     for (int i = 0; i < frames && game.frame(); ++i) {

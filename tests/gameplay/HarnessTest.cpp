@@ -13,8 +13,8 @@ using harness::Game;
 struct Recording {
     std::vector<glm::vec3> ball;
     std::vector<glm::vec3> gates;
-    // Each frame's time over the physics step.
-    std::vector<float> frameTimes;
+    // The game time each frame simulated, in steps.
+    std::vector<double> frameSteps;
 };
 
 // The start of level 4 with a jump, steering and a swipe, recording the
@@ -26,10 +26,12 @@ Recording playTheStartOfLevel4(const harness::Options& options)
     Recording run;
     harness::Script recorder;
     recorder.until(
-        [&run](Game& g) {
+        [&run, last = -1.0](Game& g) mutable {
             run.ball.push_back(g.ballPosition());
             run.gates.push_back(harness::worldPosition(g.find<SwipeObstacle>().front()));
-            run.frameTimes.push_back(Time::getDeltaTime() / Time::getFixedDeltaTime());
+            if (last >= 0.0)
+                run.frameSteps.push_back((g.gameTime() - last) / Time::getFixedDeltaTime());
+            last = g.gameTime();
             return false;
         },
         "never", 1000000);
@@ -40,7 +42,7 @@ Recording playTheStartOfLevel4(const harness::Options& options)
         .lane(-1.4f)
         .jumpAt(-239.6f)
         .lane(-4.06f)
-        .frames(40);
+        .wait(1.2);
     const harness::ScriptResult result = s.run(game);
     // The recorder never ends, so the run reports it as unfinished.
     EXPECT_NE(result.failure.find("not done when the script ended"), std::string::npos) << result.failure;
@@ -53,12 +55,9 @@ TEST(Harness, EveryFrameCoversOnePhysicsStepAndDrawingChangesNothing)
     const Recording drawn = playTheStartOfLevel4(harness::Options{256, 256, 1});
     const Recording skipped = playTheStartOfLevel4(harness::Options{128, 128, 7});
     ASSERT_GT(drawn.ball.size(), 60u);
-    // The frame time never exceeds one step (which would make two steps) and
-    // falls short of it by rounding only.
-    for (float share : drawn.frameTimes) {
-        ASSERT_LE(share, 1.0f);
-        ASSERT_GT(share, 0.999f);
-    }
+    // The ideal clock runs exactly one step in every frame.
+    for (double steps : drawn.frameSteps)
+        ASSERT_NEAR(steps, 1.0, 1e-6);
     ASSERT_EQ(drawn.ball.size(), skipped.ball.size());
     for (std::size_t i = 0; i < drawn.ball.size(); ++i) {
         ASSERT_EQ(drawn.ball[i], skipped.ball[i]) << "frame " << i;

@@ -9,6 +9,7 @@
 #include <glm/gtx/string_cast.hpp>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(Replay, TheRecordedRunOfLevel1TakesTheBallTheSameWay)
         ASSERT_LT(worst, 1e-3f) << "frame " << i + 1 << ": ball " << glm::to_string(game.ballPosition())
                                 << ", recorded " << glm::to_string(*run->ball[i]);
     }
-    RecordProperty("largest_difference_um", static_cast<int>(worst * 1e6f));
+    std::printf("largest difference from the recorded run: %g\n", static_cast<double>(worst));
     EXPECT_EQ(game.state(), GameState::LevelCompleted);
 }
 

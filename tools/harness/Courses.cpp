@@ -117,11 +117,11 @@ Script level3()
     for (const Leg& leg : legs) {
         const float centre = leg.ramp.z + rampCentre.z;
         s.lane(centre + std::copysign(sideOfRamp, leg.nextZ - centre))
-            .click(nearest<AcceleratorObstacle>(leg.ramp), activated, nullptr, onTheSlope, 2000)
+            .click(nearest<AcceleratorObstacle>(leg.ramp), activated, nullptr, onTheSlope, 35.0)
             .atX(leg.lipX - 2.0f)
             .lane(leg.nextZ)
-            .frames(10)
-            .until(landed, "landing", 2000);
+            .wait(0.3)
+            .until(landed, "landing", 35.0);
     }
     s.until(GameState::LevelCompleted);
     return s;
@@ -141,7 +141,7 @@ Script level4()
     static const Hop hops[] = {
         {-239.6f, -1.4f, -4.06f},  {-229.7f, -2.66f, 0.07f},  {-219.3f, 1.47f, 3.14f},
         {-208.4f, 1.74f, 0.0f},    {-196.1f, -1.4f, -4.27f},  {-186.0f, -4.27f, -4.46f},
-        {-158.0f, -4.1f, -4.12f},  {-138.85f, -4.12f, -4.12f}, {-115.5f, -4.12f, -4.12f},
+        {-158.0f, -4.1f, -4.12f},  {-138.72f, -4.12f, -4.12f}, {-115.5f, -4.12f, -4.12f},
         {-96.8f, -4.12f, -3.0f},   {-76.1f, -3.0f, -5.0f},
     };
     const auto farFromLane = [](float laneZ) {
@@ -169,20 +169,20 @@ Script level4()
         .swipe(nearest<SwipeObstacle>({-42.1892f, 2.0f, -4.06814f}), Swipe::Right, started);
 
     Script s;
-    s.meanwhile(mouse).lane(0.0f).until(landed, "landing", 600);
+    s.meanwhile(mouse).lane(0.0f).until(landed, "landing", 10.0);
     for (const Hop& hop : hops)
-        s.lane(hop.laneZ).jumpAt(hop.takeOffX).lane(hop.nextZ).frames(10).until(landed, "landing", 600);
+        s.lane(hop.laneZ).jumpAt(hop.takeOffX).lane(hop.nextZ).wait(0.3).until(landed, "landing", 10.0);
     s.until(GameState::LevelCompleted);
     return s;
 }
 
-// Where a moving block will be `frames` frames from now, from its own
-// timetable (one frame advances its phase by the scaled frame time).
-glm::vec3 blockAhead(AnimatedObstacle& block, int frames)
+// Where a moving block will be `steps` world steps from now, from its own
+// timetable (each step advances its phase by the step's game time).
+glm::vec3 blockAhead(AnimatedObstacle& block, int steps)
 {
     float phase = block.getPhase();
     if (block.isRunning())
-        phase += static_cast<float>(frames) * Time::getFixedDeltaTime();
+        phase += static_cast<float>(steps) * Time::getFixedDeltaTime();
     float t = phase / block.getDuration();
     const float k = std::floor(t);
     t -= k;
@@ -198,7 +198,7 @@ StepMaker dodge(Target target, float zLow, float zHigh)
 {
     return [=] {
         return std::make_unique<FunctionStep>(
-            "dodge", [=](ScriptContext& c, int, std::string& failure) {
+            "dodge", [=](ScriptContext& c, const StepTime&, std::string& failure) {
                 Game& game = c.game;
                 auto* block = dynamic_cast<AnimatedObstacle*>(target(game));
                 Player* ball = game.ball();
@@ -207,13 +207,13 @@ StepMaker dodge(Target target, float zLow, float zHigh)
                     return Step::Status::Failed;
                 }
                 // The forward impulse lands before each step, on top of the
-                // speed limit the frame before left.
-                const float perFrame = ball->getSpeed() * (1.0f + 1.0f / 15.0f) * Time::getFixedDeltaTime();
+                // speed limit the step before left.
+                const float perStep = ball->getSpeed() * (1.0f + 1.0f / 15.0f) * Time::getFixedDeltaTime();
                 const float reach = 1.0f + 0.3f + 0.2f; // block, ball, margin
                 const glm::vec3 ballNow = game.ballPosition();
                 const float blockX = block->getStart().x;
-                const int enter = static_cast<int>((blockX - reach - ballNow.x) / perFrame);
-                const int leave = static_cast<int>((blockX + reach - ballNow.x) / perFrame) + 1;
+                const int enter = static_cast<int>((blockX - reach - ballNow.x) / perStep);
+                const int leave = static_cast<int>((blockX + reach - ballNow.x) / perStep) + 1;
                 const float lateral = ball->getSpeed() * ball->getSteerFactor();
                 const float reachable = lateral * (static_cast<float>(enter) * Time::getFixedDeltaTime() - 0.5f);
                 float bestZ = ballNow.z;
@@ -222,8 +222,8 @@ StepMaker dodge(Target target, float zLow, float zHigh)
                     if (std::abs(z - ballNow.z) > reachable)
                         continue;
                     float clearance = 1e9f;
-                    for (int f = enter; f <= leave; ++f)
-                        clearance = std::min(clearance, std::abs(blockAhead(*block, f).z - z));
+                    for (int step = enter; step <= leave; ++step)
+                        clearance = std::min(clearance, std::abs(blockAhead(*block, step).z - z));
                     if (clearance > bestClearance) {
                         bestClearance = clearance;
                         bestZ = z;
@@ -257,31 +257,31 @@ Script level5()
     Script mouse;
     mouse.click(nearest<ClickObstacle>({-58.1391f, 13.8993f, 0.0f}), removed)
         .click(nearest<AcceleratorObstacle>(rampActor), activated, nullptr, onTheSlope)
-        .click(nearest<ClickObstacle>({-9.79041f, 25.7318f, 0.677149f}), removed, nullptr, glm::vec3(0.0f), 1200);
+        .click(nearest<ClickObstacle>({-9.79041f, 25.7318f, 0.677149f}), removed, nullptr, glm::vec3(0.0f), 20.0);
 
     Script s;
     s.meanwhile(mouse)
         .lane(0.0f)
-        .until(landed, "landing", 600)
+        .until(landed, "landing", 10.0)
         .jumpAt(-71.1f)
-        .frames(10).until(landed, "landing", 600)
+        .wait(0.3).until(landed, "landing", 10.0)
         .lane(-0.5f)
         .atX(-42.0f)
         .lane(0.0f)
-        .frames(10).until(landed, "landing", 1200)
+        .wait(0.3).until(landed, "landing", 20.0)
         .lane(platformZ({33.698f, 20.3895f, 0.0f}), "platform 1")
         .jumpAt(28.2f)
-        .frames(10).until(landed, "landing", 600)
+        .wait(0.3).until(landed, "landing", 10.0)
         .lane(platformZ({45.049f, 20.3895f, 0.0f}), "platform 2")
         .jumpAt(37.3f)
-        .frames(10).until(landed, "landing", 600)
+        .wait(0.3).until(landed, "landing", 10.0)
         .lane(0.0f)
-        .jumpAt(47.0f)
-        .frames(10).until(landed, "landing", 600);
+        .jumpAt(47.3f)
+        .wait(0.3).until(landed, "landing", 10.0);
     for (float takeOff : stepTakeOffs)
-        s.jumpAt(takeOff).frames(10).until(landed, "landing", 600);
+        s.jumpAt(takeOff).wait(0.3).until(landed, "landing", 10.0);
     s.jumpAt(98.5f)
-        .frames(10).until(landed, "landing", 600)
+        .wait(0.3).until(landed, "landing", 10.0)
         .lane(-3.0f)
         .atX(124.0f)
         .then(dodge(nearest<AnimatedObstacle>({136.554f, 28.1345f, 0.0f}), -5.1f, 5.1f))
@@ -330,7 +330,7 @@ Script completeLevel(int n)
 Script continueToNextLevel()
 {
     Script s;
-    s.press(keys::Space).until(GameState::Playing, 5);
+    s.press(keys::Space).until(GameState::Playing, 1.0);
     return s;
 }
 
@@ -339,14 +339,14 @@ Script restartLevel() { return continueToNextLevel(); }
 Script fallOffTheCourse()
 {
     Script s;
-    s.expectGameOver().lane(-12.0f).until(GameState::GameOver, 2000).straight();
+    s.expectGameOver().lane(-12.0f).until(GameState::GameOver, 35.0).straight();
     return s;
 }
 
 Script endTheGame()
 {
     Script s;
-    s.press(keys::Space).until([](Game& game) { return !game.loopRunning(); }, "the game loop ends", 5);
+    s.press(keys::Space).until([](Game& game) { return !game.loopRunning(); }, "the game loop ends", 1.0);
     return s;
 }
 

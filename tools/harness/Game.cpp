@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <cmath>
-#include <limits>
 
 namespace harness {
 
@@ -123,40 +122,47 @@ void Game::leaveRunDirectory()
     runDirectory.clear();
 }
 
-void Game::advanceClock()
+double Game::nextReading(unsigned& state) const
 {
     switch (clock.kind) {
-    case Clock::Ideal: {
-        // The game reads the clock as a float. The next reading is the latest
-        // one whose distance from the last stays within one frame time, so every
-        // frame covers exactly one fixed physics step, however long the run.
-        const auto last = static_cast<float>(now);
-        const auto step = static_cast<float>(frameTime);
-        float next = static_cast<float>(now + frameTime);
-        while (next - last > step)
-            next = std::nextafter(next, -std::numeric_limits<float>::infinity());
-        now = next;
-        break;
-    }
+    case Clock::Ideal:
+        return startTime + static_cast<double>(frames + 1) * frameTime;
     case Clock::Steady:
-        now = startTime + static_cast<double>(frames + 1) / clock.fps;
-        break;
+        return startTime + static_cast<double>(frames + 1) / clock.fps;
     case Clock::Jitter: {
         // A small generator of our own, so that a seed means the same frame
         // times everywhere.
-        jitterState = jitterState * 1664525u + 1013904223u;
-        const double u = static_cast<double>(jitterState >> 8) / static_cast<double>(1u << 24);
-        now += 1.0 / 70.0 + u * (1.0 / 50.0 - 1.0 / 70.0);
-        break;
+        state = state * 1664525u + 1013904223u;
+        const double u = static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+        return now + 1.0 / 70.0 + u * (1.0 / 50.0 - 1.0 / 70.0);
     }
     case Clock::Stall: {
         const double next = now + 1.0 / clock.fps;
         // One frame in every ten seconds of the clock takes a second longer.
         const bool stalls = std::floor((next - startTime) / 10.0) > std::floor((now - startTime) / 10.0);
-        now = next + (stalls ? 1.0 : 0.0);
-        break;
+        return next + (stalls ? 1.0 : 0.0);
     }
     }
+    return now;
+}
+
+void Game::advanceClock()
+{
+    now = nextReading(jitterState);
+    // Later readings of the steady clocks count from the start; the stall
+    // moves the start.
+    now += stallSeconds;
+    startTime += stallSeconds;
+    stallSeconds = 0.0;
+}
+
+int Game::stepsNextFrame() const
+{
+    unsigned state = jitterState;
+    const double frameTime = nextReading(state) - now;
+    // As the game's clock counts them (engine/Time.cpp).
+    const double backlog = std::min(Time::getBacklog() + frameTime, Time::maxBacklog);
+    return static_cast<int>(std::floor(backlog * 60.0 + 1e-6));
 }
 
 double Game::gameTime() { return scene().getWorld()->simulatedTime(); }
@@ -220,6 +226,12 @@ bool Game::isHeld(int key) const { return std::find(heldKeys.begin(), heldKeys.e
 
 void Game::press(int key) { pendingEvents.push_back({InputEvent::KeyPress, key}); }
 
+void Game::tap(int key)
+{
+    pendingEvents.push_back({InputEvent::KeyPress, key});
+    pendingEvents.push_back({InputEvent::KeyRelease, key});
+}
+
 void Game::moveCursor(glm::vec2 position) { cursorPosition = position; }
 
 void Game::mouseDown() { pendingEvents.push_back({InputEvent::MouseDown, 0}); }
@@ -247,6 +259,9 @@ void Game::deliverEvents()
         switch (event.kind) {
         case InputEvent::KeyPress:
             Input::keyCallback(appState->window, event.key, 0, GLFW_PRESS, 0);
+            break;
+        case InputEvent::KeyRelease:
+            Input::keyCallback(appState->window, event.key, 0, GLFW_RELEASE, 0);
             break;
         case InputEvent::MouseDown:
             Input::mouseButtonCallback(appState->window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
@@ -284,11 +299,16 @@ int Game::level() { return levels().getGameStateRecord().getLevel(); }
 
 Camera& Game::camera() { return *scene().getActiveCamera(); }
 
-Camera Game::nextFrameCamera()
+Camera Game::nextFrameCamera(bool level)
 {
     Camera next = camera();
-    // The ball's next position: one physics step at its present velocity.
-    const glm::vec3 ahead = ballPosition() + ballVelocity() * Time::getFixedDeltaTime();
+    // The ball's next position: the next frame's steps at its present
+    // velocity, or at its present level.
+    glm::vec3 velocity = ballVelocity();
+    if (level)
+        velocity.y = 0.0f;
+    const glm::vec3 ahead =
+        ballPosition() + velocity * Time::getFixedDeltaTime() * static_cast<float>(stepsNextFrame());
     next.transform.setPosition(ahead + followOffset);
     return next;
 }

@@ -29,7 +29,7 @@ namespace harness {
 
 // One scripted window event, delivered by a frame's event poll.
 struct InputEvent {
-    enum Kind { KeyPress, MouseDown, MouseUp };
+    enum Kind { KeyPress, KeyRelease, MouseDown, MouseUp };
     Kind kind = KeyPress;
     int key = 0; // the key of a KeyPress
     bool operator==(const InputEvent& other) const { return kind == other.kind && key == other.key; }
@@ -91,7 +91,7 @@ struct Options {
 
 class Game {
 public:
-    // The frame time of the ideal clock, in unscaled seconds.
+    // The frame time of the ideal clock, in real seconds.
     static constexpr double frameTime = 1.0 / 60.0;
 
     // Runs the game's start-up (settings, window, shaders, level 1) in the
@@ -111,6 +111,9 @@ public:
     // The program's shut-down; the exit code the program would return.
     int shutdown();
 
+    // The next frame comes this many seconds late, as when the machine
+    // stalls or the process is stopped for a while.
+    void stall(double seconds) { stallSeconds += seconds; }
     // Draw one frame in n from the next frame on (1: every frame).
     void setRenderEvery(int n) { renderEvery = n < 1 ? 1 : n; }
 
@@ -120,6 +123,8 @@ public:
     [[nodiscard]] double realTime() const { return now - startTime; }
     // Seconds of game time the physics world has simulated since start-up.
     [[nodiscard]] double gameTime();
+    // How many world steps the next frame will run.
+    [[nodiscard]] int stepsNextFrame() const;
 
     // ---- Input, as a player gives it ------------------------------------
     // Held keys read as down until released.
@@ -129,6 +134,9 @@ public:
     [[nodiscard]] bool isHeld(int key) const;
     // A key press delivered by the next frame's event poll.
     void press(int key);
+    // A key pressed and released again within the next frame's event poll:
+    // a tap shorter than a frame.
+    void tap(int key);
     // The cursor position that the next frames read, in window pixels
     // (origin top-left).
     void moveCursor(glm::vec2 position);
@@ -160,7 +168,9 @@ public:
     [[nodiscard]] Camera& camera();
     // The follow camera as the next frame will place it (behind where the
     // ball will be), which is the camera the next frame's picking ray uses.
-    [[nodiscard]] Camera nextFrameCamera();
+    // The ball is taken to keep its velocity, or with `level` to keep its
+    // height (it lands or climbs within the frame).
+    [[nodiscard]] Camera nextFrameCamera(bool level = false);
 
     // The window position of a world point seen by the camera; empty when
     // the point is behind the camera or outside the window.
@@ -185,6 +195,8 @@ private:
     [[nodiscard]] const std::vector<Object*>& sceneChildren();
     void deliverEvents();
     void leaveRunDirectory();
+    // The clock's reading for the next frame; `state` is the jitter generator's.
+    [[nodiscard]] double nextReading(unsigned& state) const;
     void advanceClock();
 
     // Set when the game runs in a directory of its own.
@@ -196,6 +208,7 @@ private:
     double startTime = 0.0;
     double now = 0.0;
     unsigned jitterState = 1;
+    double stallSeconds = 0.0;
     long frames = 0;
     bool running = true;
     bool shutDown = false;

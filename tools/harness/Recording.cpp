@@ -1,6 +1,7 @@
 #include "tools/harness/Recording.h"
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -8,8 +9,8 @@ namespace harness {
 
 // One line per frame: held keys | cursor | events | ball. A field equal to
 // the previous frame's is written as "="; the ball is left empty on frames
-// that do not note it. Events: k<key> for a key press, d and u for mouse
-// button 0 going down and up.
+// that do not note it. Events: k<key> and r<key> for a key press and
+// release, d and u for mouse button 0 going down and up.
 namespace {
 
 std::string heldText(const std::vector<int>& held)
@@ -33,7 +34,20 @@ std::string eventsText(const std::vector<InputEvent>& events)
     for (const InputEvent& e : events) {
         if (!text.empty())
             text += ",";
-        text += e.kind == InputEvent::KeyPress ? "k" + std::to_string(e.key) : e.kind == InputEvent::MouseDown ? "d" : "u";
+        switch (e.kind) {
+        case InputEvent::KeyPress:
+            text += "k" + std::to_string(e.key);
+            break;
+        case InputEvent::KeyRelease:
+            text += "r" + std::to_string(e.key);
+            break;
+        case InputEvent::MouseDown:
+            text += "d";
+            break;
+        case InputEvent::MouseUp:
+            text += "u";
+            break;
+        }
     }
     return text;
 }
@@ -77,7 +91,9 @@ bool saveRun(const std::string& path, const RecordedRun& run, int ballEvery)
     return static_cast<bool>(out);
 }
 
-std::optional<RecordedRun> loadRun(const std::string& path)
+namespace {
+
+std::optional<RecordedRun> parseRun(const std::string& path)
 {
     std::ifstream in(path);
     std::string line;
@@ -103,6 +119,8 @@ std::optional<RecordedRun> loadRun(const std::string& path)
                 continue;
             if (event[0] == 'k')
                 input.events.push_back({InputEvent::KeyPress, std::stoi(event.substr(1))});
+            else if (event[0] == 'r')
+                input.events.push_back({InputEvent::KeyRelease, std::stoi(event.substr(1))});
             else
                 input.events.push_back({event[0] == 'd' ? InputEvent::MouseDown : InputEvent::MouseUp, 0});
         }
@@ -115,6 +133,18 @@ std::optional<RecordedRun> loadRun(const std::string& path)
         last = input;
     }
     return run;
+}
+
+} // namespace
+
+std::optional<RecordedRun> loadRun(const std::string& path)
+{
+    try {
+        return parseRun(path);
+    } catch (const std::exception&) {
+        // A key code that is no number.
+        return std::nullopt;
+    }
 }
 
 } // namespace harness

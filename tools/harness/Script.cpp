@@ -14,6 +14,20 @@
 
 namespace harness {
 
+StepTime StepClock::read(Game& game)
+{
+    if (!started) {
+        started = true;
+        startSeconds = game.realTime();
+        startGameSeconds = game.gameTime();
+    }
+    StepTime time;
+    time.frames = frames++;
+    time.seconds = game.realTime() - startSeconds;
+    time.gameSeconds = game.gameTime() - startGameSeconds;
+    return time;
+}
+
 glm::vec3 worldPosition(Object3D* object)
 {
     if (object->getActor() != nullptr)
@@ -42,18 +56,17 @@ StepMaker makeStep(std::string what, FunctionStep::Body body)
 class PointerStep : public Step {
 public:
     PointerStep(std::string whatIn, Targets targetsIn, ObjectCondition effectIn, ObjectCondition readyIn,
-                glm::vec3 aimOffsetIn, glm::vec2 swipeIn, int maxFramesIn)
+                glm::vec3 aimOffsetIn, glm::vec2 swipeIn, double maxSecondsIn)
         : what(std::move(whatIn)), targets(std::move(targetsIn)), effect(std::move(effectIn)),
-          ready(std::move(readyIn)), aimOffset(aimOffsetIn), swipe(swipeIn), maxFrames(maxFramesIn)
+          ready(std::move(readyIn)), aimOffset(aimOffsetIn), swipe(swipeIn), maxSeconds(maxSecondsIn)
     {
     }
 
     Status beforeFrame(ScriptContext& context) override
     {
         Game& game = context.game;
-        if (++framesRun > maxFrames) {
-            failure = "not done within " + std::to_string(maxFrames) + " frames (" + std::to_string(attempts) +
-                      " attempts)";
+        if (clock.read(game).over(maxSeconds)) {
+            failure = format("not done within %.1f s", maxSeconds) + " (" + std::to_string(attempts) + " attempts)";
             return Status::Failed;
         }
         switch (phase) {
@@ -106,19 +119,18 @@ private:
             if (effect(game, object)) {
                 if (std::find(logged.begin(), logged.end(), object) == logged.end()) {
                     logged.push_back(object);
-                    context.log.push_back(what + " at " + glm::to_string(places[i]) + ": done at frame " +
-                                          std::to_string(game.frameCount()) + ", ball " +
-                                          glm::to_string(game.ballPosition()));
+                    context.log.push_back(what + " at " + glm::to_string(places[i]) +
+                                          format(": done at game time %.2f s", game.gameTime()) + ", ball " +
+                                          glm::to_string(game.ballPosition()) + ", " + std::to_string(attempts) +
+                                          " attempts");
                 }
                 continue;
             }
             allDone = false;
             if (ready && !ready(game, object))
                 continue;
-            // The next frame's ray has to reach the object through this point.
-            const Camera cam = game.nextFrameCamera();
-            const std::optional<glm::vec2> point = game.project(cam, worldPosition(object) + aimOffset);
-            if (!point || game.pickAt(cam, *point) != object)
+            const std::optional<glm::vec2> point = aimPoint(game, object);
+            if (!point)
                 continue;
             game.moveCursor(*point);
             game.mouseDown();
@@ -129,15 +141,54 @@ private:
         return allDone ? Status::Done : Status::Running;
     }
 
+    // A point on the screen through which the next frame's ray reaches the
+    // object: near where the player sees it (its position plus aimOffset),
+    // and far enough inside its outline that the ray still hits when the
+    // ball, and with it the camera, does not move quite as foreseen (it
+    // lands, climbs a ramp or is pushed within the frame). Empty while no
+    // such point is in view.
+    std::optional<glm::vec2> aimPoint(Game& game, Object3D* object) const
+    {
+        const Camera cam = game.nextFrameCamera();
+        const std::optional<glm::vec2> seen = game.project(cam, worldPosition(object) + aimOffset);
+        if (!seen)
+            return std::nullopt;
+        // How far the camera may stray from the foreseen place grows with
+        // the steps the frame runs.
+        const float stray = 0.05f * static_cast<float>(std::max(1, game.stepsNextFrame()));
+        std::vector<Camera> cameras{cam, game.nextFrameCamera(true)};
+        for (const glm::vec3 direction : {glm::vec3(0, 1, 0), glm::vec3(0, -1, 0), glm::vec3(1, 0, 0),
+                                          glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+            cameras.push_back(cam);
+            cameras.back().transform.setPosition(cam.transform.getPosition() + stray * direction);
+        }
+        const float spacing = 0.02f * cam.getHeight();
+        for (int ring = 0; ring <= 3; ++ring) {
+            for (int dy = -ring; dy <= ring; ++dy) {
+                for (int dx = -ring; dx <= ring; ++dx) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != ring)
+                        continue;
+                    const glm::vec2 point = *seen + spacing * glm::vec2(dx, dy);
+                    const bool hits = std::all_of(cameras.begin(), cameras.end(), [&](const Camera& c) {
+                        return game.pickAt(c, point) == object;
+                    });
+                    if (hits)
+                        return point;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
     std::string what;
     Targets targets;
     ObjectCondition effect;
     ObjectCondition ready;
     glm::vec3 aimOffset;
     glm::vec2 swipe;
-    int maxFrames;
+    double maxSeconds;
     Phase phase = Phase::Aim;
-    int framesRun = 0;
+    StepClock clock;
     int attempts = 0;
     std::vector<Object3D*> objects;
     // Where each object stood when it was chosen.
@@ -166,9 +217,9 @@ glm::vec2 swipeVector(Swipe direction, float pixels)
 }
 
 // D and A as a player steers towards a lane: aim for the sideways speed from
-// which the ball can still stop at the lane (each frame's steering impulse
-// changes it by steerFactor x speed / mass), and hold the key that moves
-// towards that speed.
+// which the ball can still stop at the lane (each step's steering impulse
+// changes it by steerFactor x speed / mass), and hold the key, or none, that
+// brings the ball nearest that speed over the next frame's steps.
 void keepLane(ScriptContext& context)
 {
     Game& game = context.game;
@@ -177,18 +228,22 @@ void keepLane(ScriptContext& context)
         return;
     constexpr float ballMass = 15.0f;
     constexpr float caution = 0.6f;
-    constexpr float deadBand = 0.15f;
     const float limit = ball->getSpeed() * ball->getSteerFactor();
+    const float perStep = limit / ballMass;
     const float step = Time::getFixedDeltaTime();
-    const float braking = step > 0.0f ? limit / ballMass / step : 0.0f;
+    const float braking = step > 0.0f ? perStep / step : 0.0f;
     if (context.movingLane)
         context.laneZ = context.movingLane(game);
     const float offset = context.laneZ - game.ballPosition().z;
     const float reachable = std::sqrt(2.0f * braking * std::abs(offset)) * caution;
     const float wanted = std::copysign(std::min(limit, reachable), offset);
-    const float error = wanted - game.ballVelocity().z;
-    const bool right = error > deadBand;
-    const bool left = error < -deadBand;
+    const float now = game.ballVelocity().z;
+    const float change = perStep * static_cast<float>(std::max(1, game.stepsNextFrame()));
+    const float withD = std::min(now + change, limit);
+    const float withA = std::max(now - change, -limit);
+    const float miss = std::abs(now - wanted);
+    const bool right = std::abs(withD - wanted) < miss;
+    const bool left = !right && std::abs(withA - wanted) < miss;
     if (right)
         game.hold(keys::D);
     else
@@ -203,7 +258,7 @@ void keepLane(ScriptContext& context)
 
 Script& Script::hold(int key)
 {
-    steps.push_back(makeStep("hold key " + std::to_string(key), [key](ScriptContext& c, int, std::string&) {
+    steps.push_back(makeStep("hold key " + std::to_string(key), [key](ScriptContext& c, const StepTime&, std::string&) {
         c.game.hold(key);
         return Status::Done;
     }));
@@ -212,7 +267,7 @@ Script& Script::hold(int key)
 
 Script& Script::release(int key)
 {
-    steps.push_back(makeStep("release key " + std::to_string(key), [key](ScriptContext& c, int, std::string&) {
+    steps.push_back(makeStep("release key " + std::to_string(key), [key](ScriptContext& c, const StepTime&, std::string&) {
         c.game.release(key);
         return Status::Done;
     }));
@@ -222,8 +277,9 @@ Script& Script::release(int key)
 Script& Script::press(int key)
 {
     // The press goes out with the next frame, which the step waits for.
-    steps.push_back(makeStep("press key " + std::to_string(key), [key](ScriptContext& c, int frame, std::string&) {
-        if (frame > 0)
+    steps.push_back(makeStep("press key " + std::to_string(key), [key](ScriptContext& c, const StepTime& time,
+                                                                     std::string&) {
+        if (time.frames > 0)
             return Status::Done;
         c.game.press(key);
         return Status::Running;
@@ -233,7 +289,7 @@ Script& Script::press(int key)
 
 Script& Script::lane(float z)
 {
-    steps.push_back(makeStep(format("lane z = %.2f", z), [z](ScriptContext& c, int, std::string&) {
+    steps.push_back(makeStep(format("lane z = %.2f", z), [z](ScriptContext& c, const StepTime&, std::string&) {
         c.laneKeeping = true;
         c.laneZ = z;
         c.movingLane = nullptr;
@@ -244,7 +300,7 @@ Script& Script::lane(float z)
 
 Script& Script::lane(std::function<float(Game&)> z, std::string what)
 {
-    steps.push_back(makeStep("lane " + what, [z](ScriptContext& c, int, std::string&) {
+    steps.push_back(makeStep("lane " + what, [z](ScriptContext& c, const StepTime&, std::string&) {
         c.laneKeeping = true;
         c.movingLane = z;
         return Status::Done;
@@ -254,7 +310,7 @@ Script& Script::lane(std::function<float(Game&)> z, std::string what)
 
 Script& Script::straight()
 {
-    steps.push_back(makeStep("straight on", [](ScriptContext& c, int, std::string&) {
+    steps.push_back(makeStep("straight on", [](ScriptContext& c, const StepTime&, std::string&) {
         c.laneKeeping = false;
         c.movingLane = nullptr;
         c.game.release(keys::D);
@@ -266,27 +322,36 @@ Script& Script::straight()
 
 Script& Script::jump()
 {
-    // The press counts only in a frame whose physics finds the ball on the
-    // ground, and the jump impulse lands in the frame after: wait for the
-    // ball to rise, and press again if it did not.
-    steps.push_back(makeStep("jump", [pressedAt = -100](ScriptContext& c, int frame,
+    // The press counts only in a frame whose first step finds the ball on
+    // the ground, and the jump impulse lands in the step after: watch the
+    // ball rise over the next frames, and press again if it does not within a
+    // few steps.
+    struct Press {
+        double gameSeconds = 0.0;
+        int frame = -1;
+    };
+    steps.push_back(makeStep("jump", [pressed = Press()](ScriptContext& c, const StepTime& time,
                                                         std::string& failure) mutable {
         Game& game = c.game;
-        if (frame > 240) {
+        if (time.over(4.0)) {
             failure = "the ball never left the ground";
             return Status::Failed;
         }
-        if (frame - pressedAt <= 3) {
+        if (pressed.frame >= 0) {
             if (game.ballVelocity().y > 3.0f) {
-                c.log.push_back("jump at frame " + std::to_string(game.frameCount()) + ", ball " +
+                c.log.push_back(format("jump at game time %.2f s", game.gameTime()) + ", ball " +
                                 glm::to_string(game.ballPosition()));
                 return Status::Done;
             }
-            return Status::Running;
+            const bool waited = time.gameSeconds - pressed.gameSeconds > 3.5 * Time::getFixedDeltaTime() &&
+                                time.frames - pressed.frame >= 2;
+            if (!waited)
+                return Status::Running;
+            pressed = Press();
         }
         if (game.ball() != nullptr && game.ball()->getWasGrounded()) {
             game.press(keys::Space);
-            pressedAt = frame;
+            pressed = Press{time.gameSeconds, time.frames};
         }
         return Status::Running;
     }));
@@ -295,69 +360,71 @@ Script& Script::jump()
 
 Script& Script::jumpAt(float x)
 {
-    // SPACE goes out with the next frame, whose update makes the jump; the
-    // impulse lands in the frame after that. So the ball leaves the ground
-    // about two frames' travel after the press.
+    // SPACE goes out with the next frame, whose first step makes the jump;
+    // the impulse lands in the step after. So the ball leaves the ground two
+    // steps' travel after the press, at every frame rate. The press goes out
+    // in the frame that brings the take-off nearest x: now, or a frame later,
+    // after the next frame's steps.
     return until(
                [x](Game& game) {
                    const float travel = game.ballVelocity().x * Time::getFixedDeltaTime();
-                   return game.ballPosition().x + 2.5f * travel >= x;
+                   const float waitTravel = travel * static_cast<float>(game.stepsNextFrame());
+                   return game.ballPosition().x + 2.0f * travel + 0.5f * std::max(waitTravel, travel) >= x;
                },
-               format("take-off at x = %.2f", x), 4000)
+               format("take-off at x = %.2f", x))
         .jump();
 }
 
 Script& Script::click(Target target, ObjectCondition effect, ObjectCondition ready, glm::vec3 aimOffset,
-                      int maxFrames)
+                      double maxSeconds)
 {
     const Targets targets = single(std::move(target));
     steps.push_back([=] {
-        return std::make_unique<PointerStep>("click", targets, effect, ready, aimOffset, glm::vec2(0.0f), maxFrames);
+        return std::make_unique<PointerStep>("click", targets, effect, ready, aimOffset, glm::vec2(0.0f), maxSeconds);
     });
     return *this;
 }
 
-Script& Script::clickEach(Targets targets, ObjectCondition effect, ObjectCondition ready, int maxFrames)
+Script& Script::clickEach(Targets targets, ObjectCondition effect, ObjectCondition ready, double maxSeconds)
 {
     steps.push_back([=] {
         return std::make_unique<PointerStep>("click", targets, effect, ready, glm::vec3(0.0f), glm::vec2(0.0f),
-                                             maxFrames);
+                                             maxSeconds);
     });
     return *this;
 }
 
-Script& Script::swipe(Target target, Swipe direction, ObjectCondition effect, float pixels, int maxFrames)
+Script& Script::swipe(Target target, Swipe direction, ObjectCondition effect, float pixels, double maxSeconds)
 {
     const Targets targets = single(std::move(target));
     const glm::vec2 move = swipeVector(direction, pixels);
     steps.push_back([=] {
-        return std::make_unique<PointerStep>("swipe", targets, effect, nullptr, glm::vec3(0.0f), move, maxFrames);
+        return std::make_unique<PointerStep>("swipe", targets, effect, nullptr, glm::vec3(0.0f), move, maxSeconds);
     });
     return *this;
 }
 
-Script& Script::frames(int n)
+Script& Script::wait(double gameSeconds)
 {
-    steps.push_back(makeStep("wait " + std::to_string(n) + " frames",
-                             [n](ScriptContext&, int frame, std::string&) {
-                                 return frame >= n ? Status::Done : Status::Running;
+    steps.push_back(makeStep(format("wait %.2f s of game time", gameSeconds),
+                             [gameSeconds](ScriptContext&, const StepTime& time, std::string&) {
+                                 return time.gameSeconds >= gameSeconds ? Status::Done : Status::Running;
                              }));
     return *this;
 }
 
-Script& Script::atX(float x, int maxFrames)
+Script& Script::atX(float x, double maxSeconds)
 {
-    return until([x](Game& game) { return game.ballPosition().x >= x; }, format("ball at x = %.2f", x), maxFrames);
+    return until([x](Game& game) { return game.ballPosition().x >= x; }, format("ball at x = %.2f", x), maxSeconds);
 }
 
-Script& Script::until(Condition condition, std::string what, int maxFrames)
+Script& Script::until(Condition condition, std::string what, double maxSeconds)
 {
-    steps.push_back(makeStep("until " + what, [=](ScriptContext& c, int frame, std::string& failure) {
+    steps.push_back(makeStep("until " + what, [=](ScriptContext& c, const StepTime& time, std::string& failure) {
         if (condition(c.game))
             return Status::Done;
-        if (frame >= maxFrames) {
-            failure = "not reached within " + std::to_string(maxFrames) + " frames; ball " +
-                      glm::to_string(c.game.ballPosition());
+        if (time.over(maxSeconds)) {
+            failure = format("not reached within %.1f s; ball ", maxSeconds) + glm::to_string(c.game.ballPosition());
             return Status::Failed;
         }
         return Status::Running;
@@ -365,16 +432,16 @@ Script& Script::until(Condition condition, std::string what, int maxFrames)
     return *this;
 }
 
-Script& Script::until(int gameState, int maxFrames)
+Script& Script::until(int gameState, double maxSeconds)
 {
     return until([gameState](Game& game) { return game.state() == gameState; },
-                 "state " + std::to_string(gameState), maxFrames);
+                 "state " + std::to_string(gameState), maxSeconds);
 }
 
 Script& Script::expectGameOver(bool expected)
 {
     steps.push_back(makeStep(expected ? "expect a lost attempt" : "no lost attempt",
-                             [expected](ScriptContext& c, int, std::string&) {
+                             [expected](ScriptContext& c, const StepTime&, std::string&) {
                                  c.gameOverExpected = expected;
                                  return Status::Done;
                              }));
@@ -383,7 +450,7 @@ Script& Script::expectGameOver(bool expected)
 
 Script& Script::meanwhile(const Script& other)
 {
-    steps.push_back(makeStep("meanwhile", [others = other.steps](ScriptContext& c, int, std::string&) {
+    steps.push_back(makeStep("meanwhile", [others = other.steps](ScriptContext& c, const StepTime&, std::string&) {
         c.startedTracks.push_back(others);
         return Status::Done;
     }));
@@ -437,7 +504,7 @@ struct Track {
 
 } // namespace
 
-ScriptResult Script::run(Game& game, long maxFrames, int traceEvery) const
+ScriptResult Script::run(Game& game, double maxSeconds, int traceEvery) const
 {
     ScriptResult result;
     ScriptContext context{game};
@@ -445,8 +512,10 @@ ScriptResult Script::run(Game& game, long maxFrames, int traceEvery) const
     tracks.emplace_back(steps);
 
     const long first = game.frameCount();
+    const double firstSeconds = game.realTime();
+    const double firstGameSeconds = game.gameTime();
     auto fail = [&](const Track& track, const std::string& why) {
-        result.failure = "frame " + std::to_string(game.frameCount() - first) + ", " +
+        result.failure = format("game time %.2f s", game.gameTime() - firstGameSeconds) + ", " +
                          (&track == &tracks.front() ? std::string() : "side script, ") + track.where() + ": " + why;
     };
     while (result.failure.empty()) {
@@ -480,12 +549,14 @@ ScriptResult Script::run(Game& game, long maxFrames, int traceEvery) const
                                   std::to_string(game.state()));
         if (game.loopRunning() && game.state() == GameState::GameOver && !context.gameOverExpected)
             fail(tracks.front(), "the attempt was lost; ball " + glm::to_string(game.ballPosition()));
-        else if (game.frameCount() - first > maxFrames)
-            fail(tracks.front(), "the script ran out of frames");
+        else if (game.realTime() - firstSeconds > maxSeconds)
+            fail(tracks.front(), "the script ran out of time");
     }
     game.release(keys::D);
     game.release(keys::A);
     result.frames = game.frameCount() - first;
+    result.seconds = game.realTime() - firstSeconds;
+    result.gameSeconds = game.gameTime() - firstGameSeconds;
     result.log = std::move(context.log);
     return result;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 // Scripts of player actions: a list of steps run one after the other, each
-// over as many frames as it needs. A script reads as what the player does:
+// over as many frames as it needs. Steps act on where the ball is and on game
+// time, never on frame counts, so a script plays the same at every frame
+// rate; their time limits are seconds on the game's clock. A script reads as
+// what the player does:
 //
 //     Script s;
 //     s.lane(0.0f)                       // keep the ball at z = 0 with D and A
@@ -99,6 +102,17 @@ struct ScriptContext {
     std::vector<std::string> log;
 };
 
+// How long a step has been current: frames run, seconds on the game's clock
+// and seconds of game time.
+struct StepTime {
+    int frames = 0;
+    double seconds = 0.0;
+    double gameSeconds = 0.0;
+    // Over the limit: the seconds have run out, and a few frames have been
+    // given (a slow clock may cover the seconds in one frame).
+    [[nodiscard]] bool over(double maxSeconds) const { return seconds > maxSeconds && frames > 3; }
+};
+
 class Step {
 public:
     enum class Status { Done, Running, Failed };
@@ -111,25 +125,40 @@ public:
     std::string failure;
 };
 
-// A step made of a function called before every frame with the number of
-// frames the step has run so far.
+// Keeps a step's time: started at its first call.
+class StepClock {
+public:
+    StepTime read(Game& game);
+
+private:
+    bool started = false;
+    int frames = 0;
+    double startSeconds = 0.0;
+    double startGameSeconds = 0.0;
+};
+
+// A step made of a function called before every frame with the time the step
+// has been current.
 class FunctionStep : public Step {
 public:
-    using Body = std::function<Status(ScriptContext&, int frame, std::string& failure)>;
+    using Body = std::function<Status(ScriptContext&, const StepTime& time, std::string& failure)>;
     FunctionStep(std::string whatIn, Body bodyIn) : what(std::move(whatIn)), body(std::move(bodyIn)) {}
 
-    Status beforeFrame(ScriptContext& context) override { return body(context, framesRun++, failure); }
+    Status beforeFrame(ScriptContext& context) override { return body(context, clock.read(context.game), failure); }
     [[nodiscard]] std::string describe() const override { return what; }
 
 private:
     std::string what;
     Body body;
-    int framesRun = 0;
+    StepClock clock;
 };
 
 struct ScriptResult {
     bool completed = false;
     long frames = 0;
+    // Seconds on the game's clock and of game time that the run took.
+    double seconds = 0.0;
+    double gameSeconds = 0.0;
     std::string failure;
     std::vector<std::string> log;
 };
@@ -158,21 +187,23 @@ public:
     // holds for it; the click is repeated while it does not. The click waits
     // until `ready` holds (default: at once) and nothing hides the aim point.
     Script& click(Target target, ObjectCondition effect, ObjectCondition ready = nullptr,
-                  glm::vec3 aimOffset = glm::vec3(0.0f), int maxFrames = 600);
+                  glm::vec3 aimOffset = glm::vec3(0.0f), double maxSeconds = 10.0);
     // Clicks on each of the targets, in whatever order they become ready and
     // visible, until `effect` holds for all of them.
-    Script& clickEach(Targets targets, ObjectCondition effect, ObjectCondition ready = nullptr, int maxFrames = 1200);
+    Script& clickEach(Targets targets, ObjectCondition effect, ObjectCondition ready = nullptr,
+                      double maxSeconds = 20.0);
     // A click on the target, then the cursor moves `pixels` in the direction
     // and the button comes up there.
     Script& swipe(Target target, Swipe direction, ObjectCondition effect, float pixels = 120.0f,
-                  int maxFrames = 600);
+                  double maxSeconds = 10.0);
 
     // ---- Waiting --------------------------------------------------------
-    Script& frames(int n);
+    // For this many seconds of game time.
+    Script& wait(double gameSeconds);
     // Until the ball's x reaches x.
-    Script& atX(float x, int maxFrames = 4000);
-    Script& until(Condition condition, std::string what, int maxFrames = 4000);
-    Script& until(int gameState, int maxFrames = 4000);
+    Script& atX(float x, double maxSeconds = 70.0);
+    Script& until(Condition condition, std::string what, double maxSeconds = 70.0);
+    Script& until(int gameState, double maxSeconds = 70.0);
     // A lost attempt is expected from here on.
     Script& expectGameOver(bool expected = true);
     // Starts the other script's steps alongside the rest of this one (e.g.
@@ -187,10 +218,10 @@ public:
 
     [[nodiscard]] std::size_t size() const { return steps.size(); }
 
-    // Runs the steps on the game. maxFrames bounds the whole run; with
-    // traceEvery > 0 the log also gets the ball's position and velocity
-    // every that many frames.
-    ScriptResult run(Game& game, long maxFrames = 20000, int traceEvery = 0) const;
+    // Runs the steps on the game. maxSeconds (on the game's clock) bounds the
+    // whole run; with traceEvery > 0 the log also gets the ball's position
+    // and velocity every that many frames.
+    ScriptResult run(Game& game, double maxSeconds = 340.0, int traceEvery = 0) const;
 
 private:
     std::vector<StepMaker> steps;

@@ -72,12 +72,12 @@ void BM_SceneManagerUpdate(benchmark::State& state)
         manager.nextLevel();
     Time::setTimeScale(1.75f);
     double now = 0.0;
-    Time::init(static_cast<float>(now));
+    Time::init(now);
     std::vector<double> samples;
     int endedFrames = 0;
     for (auto _ : state) {
         now += 1.0 / 60.0;
-        Time::update(static_cast<float>(now));
+        Time::update(now);
         const auto begin = Clock::now();
         manager.update();
         const auto end = Clock::now();

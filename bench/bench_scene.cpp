@@ -115,8 +115,8 @@ void BM_SceneUpdateOneStep(benchmark::State& st)
     Time::setTimeScale(1.75f);
     int frames = 0;
     for (auto _ : st) {
-        Time::init(0.0f);
-        Time::update(1.0f / 60.0f);
+        Time::init(0.0);
+        Time::update(1.0 / 60.0);
         course.scene.update();
         // Back to the start before the ball rolls off the course.
         if (++frames % 1200 == 0) {

@@ -21,6 +21,8 @@ LandingParticleSystem::LandingParticleSystem(std::shared_ptr<Mesh> meshIn, glm::
 
 void LandingParticleSystem::fixedUpdate(float dt)
 {
+    if (!active)
+        return;
     bool anyActive = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
         particle(i)->velocity += pullPerStep;

@@ -77,6 +77,9 @@ void ParticleSystem::addChild(Object* child)
 
 void ParticleSystem::fixedUpdate(float dt)
 {
+    // An idle system's particles are all dead and stand still.
+    if (!active)
+        return;
     bool anyActive = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
         children[i]->fixedUpdate(dt);

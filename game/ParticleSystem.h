@@ -22,7 +22,10 @@ public:
     // Draws all particles with the system's own program (never the shadow
     // override) while a burst is under way; parent is not used.
     void draw(glm::mat4 parent) override;
-    // Steps every particle; the burst ends when none is alive.
+    // Particles move with the world's steps only: nothing to do per frame.
+    void update() override {}
+    // Steps every particle of a burst under way; the burst ends when none is
+    // alive.
     void fixedUpdate(float dt) override;
     // Starts a burst at the position; ignored while one is under way.
     void enable(glm::vec3 position) override;

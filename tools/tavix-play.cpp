@@ -7,10 +7,11 @@
 // with the right arrow, played by its script to the Completed screen and
 // reported with its frame count, the time the frames took, and the seconds
 // of game time (game_s) and on the game's clock (real_s) that it lasted.
-// The clock is ideal (1/60 s a frame) unless --fps gives a steady rate,
-// --jitter random frame times from 1/70 to 1/50 s, or --stall a 1 s pause
-// every 10 s. The report
-// goes to standard error, the game's own log lines to standard output.
+// A lost attempt is restarted with SPACE and played again, at most three
+// attempts a level. The clock is ideal (1/60 s a frame) unless --fps gives a
+// steady rate, --jitter random frame times from 1/70 to 1/50 s, or --stall a
+// 1 s pause every 10 s. The report goes to standard error, the game's own log
+// lines to standard output.
 
 #include "tools/harness/Courses.h"
 #include "tools/harness/Recording.h"
@@ -77,29 +78,41 @@ int main(int argc, char** argv)
     if (!recordPath.empty())
         game.startRecording();
 
+    // A lost attempt is played again from the Game Over screen, as a player
+    // would, up to three attempts a level.
+    constexpr int attemptsPerLevel = 3;
     int failures = 0;
-    for (int level = first; level <= last; ++level) {
-        const auto start = std::chrono::steady_clock::now();
-        const double gameStart = game.gameTime();
-        const double realStart = game.realTime();
-        const harness::ScriptResult result = harness::completeLevel(level).run(game, 340.0, trace);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (const std::string& line : result.log)
-            std::fprintf(stderr, "  %s\n", line.c_str());
-        std::fprintf(stderr, "level %d: %s in %ld frames, %.1f s (%.2f ms per frame), game_s=%.3f real_s=%.3f, ball %s\n",
-                     level, result.completed ? "completed" : "FAILED", result.frames, seconds,
-                     1000.0 * seconds / static_cast<double>(result.frames > 0 ? result.frames : 1),
-                     game.gameTime() - gameStart, game.realTime() - realStart,
-                     glm::to_string(game.ballPosition()).c_str());
-        if (!result.completed) {
+    for (int level = first; level <= last && failures == 0; ++level) {
+        for (int attempt = 1; attempt <= attemptsPerLevel; ++attempt) {
+            const auto start = std::chrono::steady_clock::now();
+            const double gameStart = game.gameTime();
+            const double realStart = game.realTime();
+            const harness::ScriptResult result = harness::completeLevel(level).run(game, 340.0, trace);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            for (const std::string& line : result.log)
+                std::fprintf(stderr, "  %s\n", line.c_str());
+            std::fprintf(stderr,
+                         "level %d: %s in %ld frames, %.1f s (%.2f ms per frame), game_s=%.3f real_s=%.3f, ball %s%s\n",
+                         level, result.completed ? "completed" : "FAILED", result.frames, seconds,
+                         1000.0 * seconds / static_cast<double>(result.frames > 0 ? result.frames : 1),
+                         game.gameTime() - gameStart, game.realTime() - realStart,
+                         glm::to_string(game.ballPosition()).c_str(),
+                         attempt > 1 ? (", attempt " + std::to_string(attempt)).c_str() : "");
+            if (result.completed)
+                break;
             std::fprintf(stderr, "  %s\n", result.failure.c_str());
-            ++failures;
-            break;
+            const bool lost = game.state() == GameState::GameOver;
+            // A player does not press SPACE at the same moment every time.
+            for (int i = 0; lost && i < attempt; ++i)
+                game.frame();
+            if (!lost || attempt == attemptsPerLevel || !harness::restartLevel().run(game).completed) {
+                ++failures;
+                break;
+            }
         }
-        if (level < last && !harness::continueToNextLevel().run(game).completed) {
+        if (failures == 0 && level < last && !harness::continueToNextLevel().run(game).completed) {
             std::fprintf(stderr, "SPACE on the Completed screen did not start level %d\n", level + 1);
             ++failures;
-            break;
         }
     }
     if (!recordPath.empty() && !harness::saveRun(recordPath, game.recording())) {

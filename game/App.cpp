@@ -219,10 +219,11 @@ bool appFrame(App& app) {
     return true;
 }
 
-void appShutdown(App& app) {
+int appShutdown(App& app) {
     frameworkCleanup();
     glfwDestroyWindow(app.window);
     app.window = nullptr;
+    return 0;
 }
 
 int runGame() {
@@ -232,6 +233,5 @@ int runGame() {
     }
     while (appFrame(app)) {
     }
-    appShutdown(app);
-    return 0;
+    return appShutdown(app);
 }

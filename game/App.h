@@ -108,8 +108,9 @@ struct App {
 // One frame. False when the loop ends: the window was asked to close, or the
 // player ended the game (then nothing is rendered in that frame).
 [[nodiscard]] bool appFrame(App& app);
-// Framework clean-up and the window's destruction; the App's fields go with it.
-void appShutdown(App& app);
+// Framework clean-up and the window's destruction; the App's fields go with
+// it. The process's exit code after a run that reached the end of its loop.
+int appShutdown(App& app);
 // The whole program: start-up, frames until the end, shut-down. The process's
 // exit code.
 [[nodiscard]] int runGame();

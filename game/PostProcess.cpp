@@ -54,11 +54,13 @@ private:
 
 void resolve(const RenderTargets& t, int width, int height)
 {
+    // Colour only: nothing reads the resolved depth, and GL refuses a depth
+    // blit between the scene's depth-stencil buffer and a plain depth
+    // texture (different formats), dropping the colour with it.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.mfb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.nfb);
     glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.ncb1, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.mfb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.bloomfb);
     glFramebufferTexture(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.bloomcb1, 0);

@@ -42,6 +42,7 @@ TEST(Chain, TheWholeGameFromStartUpToShutDown)
     const ScriptResult end = harness::endTheGame().run(game);
     ASSERT_TRUE(end.completed) << end.failure;
     EXPECT_FALSE(game.frame());
+    // The exit code that the game's own shut-down gives the process.
     EXPECT_EQ(game.shutdown(), 0);
     EXPECT_EQ(game.app().window, nullptr);
 }

@@ -7,11 +7,15 @@
 #include "game/Object3D.h"
 #include "game/SceneManager.h"
 
+#include "support/GlCalls.h"
+
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,91 @@ std::vector<std::string> passes;
 void recordPass(const char* name)
 {
     passes.emplace_back(name);
+}
+
+// The format of a framebuffer's depth and stencil, or of its colour
+// attachment 0, as far as a blit between two framebuffers cares.
+struct BufferFormat {
+    GLint bits[4] = {0, 0, 0, 0}; // depth and stencil, or red to alpha
+    GLint type = GL_NONE;         // component type of depth or colour
+
+    bool operator==(const BufferFormat& o) const
+    {
+        return std::equal(bits, bits + 4, o.bits) && type == o.type;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const BufferFormat& f)
+{
+    return out << "bits " << f.bits[0] << "/" << f.bits[1] << "/" << f.bits[2] << "/" << f.bits[3] << " type 0x"
+               << std::hex << f.type << std::dec;
+}
+
+GLint attachmentParameter(GLenum target, GLenum attachment, GLenum name)
+{
+    GLint value = 0;
+    glGetFramebufferAttachmentParameteriv(target, attachment, name, &value);
+    return value;
+}
+
+bool attached(GLenum target, GLenum attachment)
+{
+    return attachmentParameter(target, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) != GL_NONE;
+}
+
+BufferFormat depthStencilFormat(GLenum target)
+{
+    BufferFormat f;
+    if (attached(target, GL_DEPTH_ATTACHMENT)) {
+        f.bits[0] = attachmentParameter(target, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+        f.type = attachmentParameter(target, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE);
+    }
+    if (attached(target, GL_STENCIL_ATTACHMENT))
+        f.bits[1] = attachmentParameter(target, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    return f;
+}
+
+BufferFormat colourFormat(GLenum target)
+{
+    BufferFormat f;
+    const GLenum sizes[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    if (attached(target, GL_COLOR_ATTACHMENT0)) {
+        for (int i = 0; i < 4; ++i)
+            f.bits[i] = attachmentParameter(target, GL_COLOR_ATTACHMENT0, sizes[i]);
+        f.type = attachmentParameter(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE);
+    }
+    return f;
+}
+
+// What a blit of the game found bound, and what GL made of it.
+struct Blit {
+    GLbitfield mask;
+    GLint readSamples;
+    BufferFormat readDepth, drawDepth, readColour, drawColour;
+    GLenum error;
+};
+
+std::vector<Blit> blits;
+PFNGLBLITFRAMEBUFFERPROC realBlit = nullptr;
+
+void GLAPIENTRY watchedBlit(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
+                            GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)
+{
+    Blit blit{};
+    blit.mask = mask;
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetNamedFramebufferParameteriv(readFramebuffer, GL_SAMPLES, &blit.readSamples);
+    blit.readDepth = depthStencilFormat(GL_READ_FRAMEBUFFER);
+    blit.drawDepth = depthStencilFormat(GL_DRAW_FRAMEBUFFER);
+    blit.readColour = colourFormat(GL_READ_FRAMEBUFFER);
+    blit.drawColour = colourFormat(GL_DRAW_FRAMEBUFFER);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    realBlit(srcX0, srcY0, srcX1, srcY1, dstX0, dstY0, dstX1, dstY1, mask, filter);
+    blit.error = glGetError();
+    blits.push_back(blit);
 }
 
 std::vector<unsigned char> readImage(GLuint texture, int width, int height)
@@ -92,6 +181,35 @@ TEST_F(AppRender, FrameRunsEveryPassInOrderAndHandsTheWindowBack)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(overrideShader, nullptr);
     EXPECT_EQ(app.sceneManager->getScene()->getActiveCamera(), camera);
+}
+
+// A blit that breaks a rule of GL is dropped whole, colour included, with
+// GL_INVALID_OPERATION: a depth or stencil copy needs the same depth and
+// stencil format on both sides, and a resolve of a multisampled image the
+// same colour format. Mesa lets some mismatches through that stricter
+// drivers refuse, so the formats are compared here, not only the error.
+TEST_F(AppRender, EveryBlitOfAFrameIsValidByTheGlRules)
+{
+    ASSERT_TRUE(glIsEnabled(GL_DEBUG_OUTPUT));
+    blits.clear();
+    {
+        const tavixtest::ReplaceGlEntry blit(glBlitFramebuffer, &watchedBlit);
+        realBlit = blit.original();
+        ASSERT_TRUE(frame());
+    }
+    ASSERT_EQ(blits.size(), 2u);
+    for (size_t i = 0; i < blits.size(); ++i) {
+        SCOPED_TRACE("blit " + std::to_string(i));
+        const Blit& b = blits[i];
+        EXPECT_EQ(b.error, static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_TRUE(b.mask & GL_COLOR_BUFFER_BIT);
+        if (b.mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) {
+            EXPECT_EQ(b.readDepth, b.drawDepth) << "depth and stencil formats of the two sides";
+        }
+        if (b.readSamples > 0) {
+            EXPECT_EQ(b.readColour, b.drawColour) << "colour formats of a resolve";
+        }
+    }
 }
 
 TEST_F(AppRender, EachLevelsThresholdReachesTheBrightPass)

@@ -1,12 +1,15 @@
 #include "framework/Framework.h"
 #include "framework/FrameworkShader.h"
 
+#include "support/GlCalls.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -31,11 +34,14 @@ protected:
 TEST_F(FrameworkTest, WithoutAContextNothingIsBuilt) {
     frameworkCleanup();
     const TeapotBuffers before = getTeapotBuffers();
+    const tavixtest::GlCallLog calls;
     glfwMakeContextCurrent(nullptr);
     CaptureStdout();
     const bool ready = frameworkInit();
     EXPECT_EQ(GetCapturedStdout(), "No context available. Exiting.\n");
+    glfwMakeContextCurrent(window());
     EXPECT_FALSE(ready);
+    EXPECT_EQ(calls.callsWithoutContext(), std::vector<std::string>{});
     EXPECT_EQ(getDefaultProgram(), 0u);
     const TeapotBuffers after = getTeapotBuffers();
     EXPECT_EQ(after.vao, before.vao);

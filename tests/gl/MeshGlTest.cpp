@@ -1,9 +1,11 @@
 #include "engine/Mesh.h"
 
+#include "support/GlCalls.h"
 #include "support/GlContext.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -143,10 +145,22 @@ TEST_F(MeshGl, EmptyMeshUploadsAndDestroysWithoutErrors) {
 TEST_F(MeshGl, DestroyingWithoutACurrentContextSkipsGl) {
     const int buffersBefore = Mesh::liveBufferCount();
     auto box = Mesh::createBox(1, 1, 1);
+    auto ball = Mesh::createSphere(0.3f, 8, 8);
     uploadMesh(box);
+    uploadInstancedMesh(ball);
+
+    tavixtest::GlCallLog calls;
     glfwMakeContextCurrent(nullptr);
     box.reset(); // must not call into GL
     glfwMakeContextCurrent(window());
+    EXPECT_EQ(calls.callsWithoutContext(), std::vector<std::string>{});
+    EXPECT_EQ(Mesh::liveBufferCount(), buffersBefore + 6);
+
+    // With its context current a mesh does release its objects, and the log
+    // sees those calls.
+    ball.reset();
+    EXPECT_EQ(calls.countWithContext("glDeleteBuffers"), 6);
+    EXPECT_EQ(calls.countWithContext("glDeleteVertexArrays"), 1);
     EXPECT_EQ(Mesh::liveBufferCount(), buffersBefore);
 }
 

@@ -17,8 +17,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -327,10 +329,31 @@ TEST_F(RenderPipelineTest, ShadowPassesOverrideDuringTheDrawAndRestoreAfter)
     EXPECT_EQ(unit, 3);
     glGetUniformiv(programs->phong->getProgram(), glGetUniformLocation(programs->phong->getProgram(), "shadowCube"), &unit);
     EXPECT_EQ(unit, 4);
-    std::vector<float> face2 = uniformFloats(*programs->shadowCube, "shadowMatrices[2]", 16);
-    glm::mat4 expected2 = pointShadowTransforms(glm::vec3(lights[1].position))[2];
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(face2[i], (&expected2[0][0])[i], 1e-4f);
+    // The cube map's faces in GL order, each a 90-degree view from the point
+    // light along the face's axis, with that face's conventional up vector.
+    struct Face {
+        const char* name;
+        glm::vec3 direction;
+        glm::vec3 up;
+    };
+    const Face faces[6] = {
+        {"+x", {1, 0, 0}, {0, -1, 0}},  {"-x", {-1, 0, 0}, {0, -1, 0}}, {"+y", {0, 1, 0}, {0, 0, 1}},
+        {"-y", {0, -1, 0}, {0, 0, -1}}, {"+z", {0, 0, 1}, {0, -1, 0}},  {"-z", {0, 0, -1}, {0, -1, 0}},
+    };
+    const glm::vec3 light(lights[1].position);
+    const glm::mat4 faceProjection = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 25.0f);
+    const std::array<glm::mat4, 6> built = pointShadowTransforms(light);
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(faces[f].name);
+        const glm::mat4 expected =
+            faceProjection * glm::lookAt(light, light + faces[f].direction, faces[f].up);
+        const std::vector<float> uniform =
+            uniformFloats(*programs->shadowCube, ("shadowMatrices[" + std::to_string(f) + "]").c_str(), 16);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR((&built[f][0][0])[i], (&expected[0][0])[i], 1e-4f) << "element " << i;
+            EXPECT_NEAR(uniform[i], (&expected[0][0])[i], 1e-4f) << "element " << i;
+        }
+    }
 
     // Each pass on its own hands framebuffer 0 back.
     renderDirectionalShadow(targets.dfb, glm::mat4(1.0f), glm::mat4(1.0f), &scene, programs->shadowSimple.get());

@@ -76,12 +76,13 @@ TEST_F(GlTest, ResolveBlitCarriesTheMultisampledColour)
     while (glGetError() != GL_NO_ERROR) {
     }
 
-    // Colour and depth in one blit: the depth formats of the two targets
-    // must be compatible or the colour would not arrive either.
+    // Colour alone, as the game resolves: the scene's depth-stencil buffer
+    // and the resolved target's depth texture differ in format, which GL
+    // forbids for a depth blit.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.mfb);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.nfb);
     glFramebufferTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.ncb1, 0);
-    glBlitFramebuffer(0, 0, 32, 32, 0, 0, 32, 32, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, 32, 32, 0, 0, 32, 32, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 

@@ -197,10 +197,10 @@ bool Game::runUntil(const std::function<bool()>& done, int maxFrames)
 int Game::shutdown()
 {
     if (!shutDown) {
-        appShutdown(*appState);
+        exitCode = appShutdown(*appState);
         shutDown = true;
     }
-    return 0;
+    return exitCode;
 }
 
 void Game::hold(int key)

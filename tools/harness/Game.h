@@ -212,6 +212,7 @@ private:
     long frames = 0;
     bool running = true;
     bool shutDown = false;
+    int exitCode = 0;
     glm::vec2 cursorPosition{0.0f};
     std::vector<int> heldKeys;
     std::vector<InputEvent> pendingEvents;

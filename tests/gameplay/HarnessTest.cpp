@@ -52,8 +52,8 @@ Recording playTheStartOfLevel4(const harness::Options& options)
 
 TEST(Harness, EveryFrameCoversOnePhysicsStepAndDrawingChangesNothing)
 {
-    const Recording drawn = playTheStartOfLevel4(harness::Options{256, 256, 1});
-    const Recording skipped = playTheStartOfLevel4(harness::Options{128, 128, 7});
+    const Recording drawn = playTheStartOfLevel4(harness::Options{256, 256, 1, harness::Clock()});
+    const Recording skipped = playTheStartOfLevel4(harness::Options{128, 128, 7, harness::Clock()});
     ASSERT_GT(drawn.ball.size(), 60u);
     // The ideal clock runs exactly one step in every frame.
     for (double steps : drawn.frameSteps)

@@ -11,7 +11,7 @@ namespace gameplay {
 
 // Drawing is nearly all of a frame's cost and the game plays the same
 // whichever frames are drawn: a small window, one frame in 20 drawn.
-inline const harness::Options quickRun{256, 256, 20};
+inline const harness::Options quickRun{256, 256, 20, harness::Clock()};
 
 // Why a script run failed, with the steps it logged.
 inline std::string report(const harness::ScriptResult& result)

@@ -159,9 +159,9 @@ void Game::advanceClock()
 int Game::stepsNextFrame() const
 {
     unsigned state = jitterState;
-    const double frameTime = nextReading(state) - now;
+    const double coming = nextReading(state) - now;
     // As the game's clock counts them (engine/Time.cpp).
-    const double backlog = std::min(Time::getBacklog() + frameTime, Time::maxBacklog);
+    const double backlog = std::min(Time::getBacklog() + coming, Time::maxBacklog);
     return static_cast<int>(std::floor(backlog * 60.0 + 1e-6));
 }
 

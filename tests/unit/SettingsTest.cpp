@@ -27,8 +27,20 @@ const SettingsCase kCases[] = {
     {"empty_file", "", defaults, ""},
     {"every_value", "[window]\nwidth=640\nheight=360\ntitle=Roll\n[camera]\nfov=75\nnear=0.5\nfar=200\n",
      with(640, 360, "Roll", 75.0f, 0.5f, 200.0f), ""},
-    {"hexadecimal_and_trailing_text", "[window]\nwidth=0x280\nheight=360px\n", with(640, 360, "Tavix", 60, 0.1f, 80),
-     ""},
+    {"hexadecimal", "[window]\nwidth=0x280\nheight=360\n", with(640, 360, "Tavix", 60, 0.1f, 80), ""},
+    // A value is taken only when all of it is the number.
+    {"size_with_trailing_text", "[window]\nwidth=0x280\nheight=360px\n", with(640, 800, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'height' in [window] is '360px': not a whole number. Using 800 instead.\n"},
+    {"size_written_as_a_real", "[window]\nwidth=1e309\nheight=240.5\n", defaults,
+     "ERROR: Setting 'width' in [window] is '1e309': not a whole number. Using 800 instead.\n"
+     "ERROR: Setting 'height' in [window] is '240.5': not a whole number. Using 800 instead.\n"},
+    {"size_beyond_long", "[window]\nwidth=99999999999999999999999\n", defaults,
+     "ERROR: Setting 'width' in [window] is '99999999999999999999999': it is far too large. Using 800 instead.\n"},
+    {"real_with_trailing_text", "[camera]\nfov=75deg\nfar=120 m\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is '75deg': not a number. Using 60 instead.\n"
+     "ERROR: Setting 'far' in [camera] is '120 m': not a number. Using 80 instead.\n"},
+    {"real_beyond_double", "[camera]\nfar=1e309\n", defaults,
+     "ERROR: Setting 'far' in [camera] is '1e309': out of range. Using 80 instead.\n"},
     {"zero_width_is_kept_for_the_window_gate", "[window]\nwidth=0\n", with(0, 800, "Tavix", 60, 0.1f, 80), ""},
     {"size_not_a_number", "[window]\nwidth=wide\n", defaults,
      "ERROR: Setting 'width' in [window] is 'wide': not a number. Using 800 instead.\n"},

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,9 +33,37 @@ using tavixtest::TempAssets;
 using tavixtest::XWindowProbe;
 
 const std::string kSmallWindow = "[window]\nwidth=320\nheight=240\ntitle=Tavix bad input\n";
-// Generous bounds: a file that blocks or is read without end breaks them by far.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Generous bounds: a file that blocks or is read without end breaks them by
+// far. Built with AddressSanitizer, the game starts several times slower.
+#ifdef TAVIX_ADDRESS_SANITIZER
+constexpr auto kFirstFrameWithin = 15s;
+#else
 constexpr auto kFirstFrameWithin = 5s;
+#endif
 constexpr std::uint64_t kMostResidentBytes = 400'000'000;
+
+// Built with AddressSanitizer, the game it starts is too, and the sanitizer
+// keeps up to 256 MB of freed memory resident to catch late uses: with that
+// much the game's own memory could not be judged. A small quarantine still
+// catches them.
+void keepTheSanitizerQuarantineSmall() {
+#ifdef TAVIX_ADDRESS_SANITIZER
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options != nullptr ? options : "";
+    if (value.find("quarantine_size_mb") == std::string::npos) {
+        value += (value.empty() ? "" : ":") + std::string("quarantine_size_mb=16");
+        setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+#endif
+}
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -82,6 +111,7 @@ struct BadInputCase {
     std::string title = "Tavix bad input";
     int width = 320;
     int height = 240;
+    std::uint64_t mostResidentBytes = kMostResidentBytes;
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
@@ -142,13 +172,15 @@ std::vector<BadInputCase> cases() {
          "Tavix bad input",
          800,
          800},
+        // The window is 20000 pixels wide for a moment, with buffers to match.
         {"WidthBeyondTheDriver",
          withSettings("[window]\nwidth=20000\nheight=240\ntitle=Tavix bad input\n"),
          Outcome::Plays,
          {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw ("},
          "Tavix bad input",
          800,
-         240},
+         240,
+         600'000'000},
         {"EmptyTitle",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=\n"),
          Outcome::Plays,
@@ -328,7 +360,7 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
     EXPECT_EQ(probe.width(), c.width);
     EXPECT_EQ(probe.height(), c.height);
     EXPECT_TRUE(run.running()) << "the game ended before its window was closed";
-    EXPECT_LT(run.peakResidentBytes(), kMostResidentBytes);
+    EXPECT_LT(run.peakResidentBytes(), c.mostResidentBytes);
     probe.requestClose();
     return run.wait(60s);
 }
@@ -337,6 +369,7 @@ class BadInput : public testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
     const BadInputCase& c = GetParam();
+    keepTheSanitizerQuarantineSmall();
     TempAssets assets;
     c.spoil(assets);
 

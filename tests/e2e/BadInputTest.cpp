@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -343,7 +344,8 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
     }
     // Every file of level 1 is read between the window and its first frame.
     EXPECT_TRUE(probe.waitForPixel(2, 2, tavixtest::showsTheSky, kFirstFrameWithin))
-        << "no frame within " << kFirstFrameWithin.count() << " s of the window";
+        << "no frame within " << kFirstFrameWithin.count() << " s of the window; the corner is "
+        << testing::PrintToString(probe.pixel(2, 2).value_or(std::array<int, 3>{-1, -1, -1}));
     if (c.outcome == Outcome::PlaysEveryLevel) {
         // Held for several frames: a press and its release within one frame
         // go unseen. On a machine so busy that frames take longer, some

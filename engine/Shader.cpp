@@ -129,8 +129,9 @@ void Shader::loadSource(const std::string& path, GLuint shader) {
     std::string shaderCode;
     std::string refusal;
     if (!readDataFile(path, kShaderFileLimit, shaderCode, &refusal)) {
-        // A missing file says only this much; the compile log goes on on the
-        // same line and the compile message below names the file.
+        // A missing file gets the short words without a line end: the
+        // driver's log follows on the same line, and the compile message
+        // names the file.
         if (refusal.empty()) {
             std::printf("Error while reading file");
         } else {

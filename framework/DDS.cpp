@@ -62,7 +62,7 @@ DDSImage::~DDSImage() {
 
 namespace {
 
-// What a checked header promises: the top level's size and where it comes from.
+// The top level as a checked header describes it.
 struct TopLevel {
     uint32_t width = 0;
     uint32_t height = 0;

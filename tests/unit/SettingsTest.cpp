@@ -3,6 +3,12 @@
 #include <INIReader.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -120,5 +126,61 @@ TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
     EXPECT_FALSE(fitSizesToLimit(settings, 16384));
     EXPECT_EQ(GetCapturedStdout(), "");
 }
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SettingsFileCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason; // the line before "Failed to load"; null when there is none
+};
+
+// The file is not read: every setting keeps its default, and the game says why.
+const SettingsFileCase kUnreadable[] = {
+    {"missing", [](const fs::path&) {}, nullptr},
+    {"directory", [](const fs::path& path) { fs::create_directory(path); }, "it is a directory, not a regular file"},
+    {"fifo", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+     "it is a FIFO, not a regular file"},
+    {"link_to_dev_zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+     "it is a device, not a regular file"},
+    {"over_a_mebibyte",
+     [](const fs::path& path) {
+         std::ofstream(path) << "[window]\nwidth=640\n";
+         fs::resize_file(path, (1u << 20) + 1);
+     },
+     "it is larger than 1 MiB"},
+};
+
+class SettingsFile : public testing::TestWithParam<SettingsFileCase> {};
+
+TEST_P(SettingsFile, UnreadableFileLeavesEveryDefault) {
+    std::string pattern = (fs::temp_directory_path() / "tavix-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path path = dir / "settings.ini";
+    GetParam().make(path);
+
+    CaptureStdout();
+    const Settings settings = readSettingsFile(path.string());
+    std::string expected;
+    if (GetParam().reason != nullptr) {
+        expected = "ERROR: Could not read '" + path.string() + "': " + GetParam().reason + "\n";
+    }
+    expected += "ERROR: Failed to load '" + path.string() + "'. Using default values instead.\n";
+    EXPECT_EQ(GetCapturedStdout(), expected);
+    EXPECT_EQ(settings.width, defaults.width);
+    EXPECT_EQ(settings.height, defaults.height);
+    EXPECT_EQ(settings.title, defaults.title);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, testing::ValuesIn(kUnreadable),
+                         [](const testing::TestParamInfo<SettingsFileCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 } // namespace

@@ -249,8 +249,10 @@ std::shared_ptr<Mesh> Mesh::loadObj(const std::string& path) {
     // The whole file becomes one mesh; a file that cannot be read leaves the
     // lists empty, and such a mesh draws nothing.
     objl::ObjFileLoader loader;
-    if (!loader.readObjFile(path)) {
-        std::printf("[Mesh] Could not load model '%s': missing file or no faces; it draws nothing\n", path.c_str());
+    std::string refusal;
+    if (!loader.readObjFile(path, &refusal)) {
+        std::printf("[Mesh] Could not load model '%s': %s; it draws nothing\n", path.c_str(),
+                    refusal.empty() ? "missing file or no faces" : refusal.c_str());
     }
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;

@@ -2,10 +2,10 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "framework/DataFile.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 std::vector<Shader*> Shader::registry;
 
@@ -126,18 +126,20 @@ void Shader::setUniformToAll(const std::string& name, const glm::vec4& value) { 
 void Shader::setUniformToAll(const std::string& name, const glm::mat4& value) { sendToAll(registry, name, value); }
 
 void Shader::loadSource(const std::string& path, GLuint shader) {
-    std::ifstream fileStream(path);
-    if (!fileStream.is_open()) {
-        std::printf("Error while reading file");
+    std::string shaderCode;
+    std::string refusal;
+    if (!readDataFile(path, kShaderFileLimit, shaderCode, &refusal)) {
+        // A missing file gets the short words without a line end: the
+        // driver's log follows on the same line, and the compile message
+        // names the file.
+        if (refusal.empty()) {
+            std::printf("Error while reading file");
+        } else {
+            std::printf("Error while reading file '%s': %s\n", path.c_str(), refusal.c_str());
+        }
     }
-    std::stringstream sstr;
-    if (fileStream.is_open()) {
-        sstr << fileStream.rdbuf();
-    }
-    const std::string shaderCode = sstr.str();
     const char* a = shaderCode.c_str();
     glShaderSource(shader, 1, &a, nullptr);
-    fileStream.close();
 }
 
 bool Shader::checkCompileStatus(GLuint shader) {

@@ -1,6 +1,7 @@
 #include "engine/TextRenderer.h"
 
 #include "engine/Shader.h"
+#include "framework/DataFile.h"
 
 #include <GLFW/glfw3.h>
 
@@ -13,8 +14,19 @@ TextRenderer::TextRenderer(std::string fontPath, int pixelSize, Shader* shader_)
         std::printf("ERROR::FREETYPE: Could not init FreeType Library\n");
         ft = nullptr;
     }
+    // FreeType gets the font's bytes rather than its path: it would open
+    // anything, and wait on a FIFO. The bytes outlive the face, which is
+    // done with below.
+    std::string fontBytes;
+    std::string refusal;
+    const bool fontRead = ft != nullptr && readDataFile(fontPath, kFontFileLimit, fontBytes, &refusal);
+    if (!refusal.empty()) {
+        std::printf("[Font] Could not read '%s': %s\n", fontPath.c_str(), refusal.c_str());
+    }
     FT_Face face = nullptr;
-    if (ft != nullptr && FT_New_Face(ft, fontPath.c_str(), 0, &face) != 0) {
+    if (ft != nullptr &&
+        (!fontRead || FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
+                                         FT_Long(fontBytes.size()), 0, &face) != 0)) {
         std::printf("ERROR::FREETYPE: Failed to load fonst\n");
         face = nullptr;
     }

@@ -10,10 +10,11 @@ namespace {
 
 int liveTextures = 0;
 
-// Why GL could not take the image, or null when it can.
-const char* uploadProblem(const DDSImage& img) {
+// Why GL could not take the image, or null when it can. refusal: why the
+// file itself was not read, when it is there.
+const char* uploadProblem(const DDSImage& img, const std::string& refusal) {
     if (img.empty()) {
-        return "missing file or not a sound DXT1/DXT3/DXT5 DDS image";
+        return refusal.empty() ? "missing file or not a sound DXT1/DXT3/DXT5 DDS image" : refusal.c_str();
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -30,7 +31,8 @@ Texture::Texture(const std::string& fileName) {
         return;
     }
     const std::string filePath = "assets/textures/" + fileName;
-    const DDSImage img = loadDDS(filePath.c_str());
+    std::string refusal;
+    const DDSImage img = loadDDS(filePath.c_str(), &refusal);
 
     owner = glfwGetCurrentContext();
     glGenTextures(1, &id);
@@ -41,7 +43,7 @@ Texture::Texture(const std::string& fileName) {
     glBindTexture(GL_TEXTURE_2D, id);
     // A texture without an image samples as black and raises no GL error;
     // uploading the empty record would.
-    const char* problem = uploadProblem(img);
+    const char* problem = uploadProblem(img, refusal);
     loaded = problem == nullptr;
     if (loaded) {
         glCompressedTexImage2D(GL_TEXTURE_2D, 0, img.format, GLsizei(img.width), GLsizei(img.height), 0,

@@ -1,11 +1,10 @@
 #include "framework/DDS.h"
 
-#include <cstdio>
-#include <cstring>
-#include <utility>
-#include <vector>
+#include "framework/DataFile.h"
 
-#include <sys/stat.h>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,54 +60,83 @@ DDSImage::~DDSImage() {
     data = nullptr;
 }
 
-DDSImage loadDDSFromMemory(const unsigned char* bytes, size_t length) {
-    DDSImage img;
-    if (bytes == nullptr || length < kDataOffset || std::memcmp(bytes, "DDS ", kMagicSize) != 0) {
-        return img;
+namespace {
+
+// The top level as a checked header describes it.
+struct TopLevel {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t size = 0;
+    GLenum format = 0;
+};
+
+// Checks the magic and the header (the first kDataOffset bytes of the file)
+// against the number of bytes that follow them. The upload consumes the size
+// computed from the dimensions, so the header's linear size and the bytes
+// actually present must both cover it. Computed in 64 bits so that huge
+// dimensions cannot wrap around.
+bool readTopLevel(const unsigned char* head, uint64_t available, TopLevel& top) {
+    if (std::memcmp(head, "DDS ", kMagicSize) != 0) {
+        return false;
     }
-    const unsigned char* header = bytes + kMagicSize;
+    const unsigned char* header = head + kMagicSize;
     const uint32_t height = readLe32(header + 8);
     const uint32_t width = readLe32(header + 12);
     const uint32_t linearSize = readLe32(header + 16);
     const GLenum format = formatOf(readLe32(header + 80));
     if (format == 0 || width == 0 || height == 0) {
-        return img;
+        return false;
     }
-
-    // The upload consumes the size computed from the dimensions, so the header's
-    // linear size and the bytes actually present must both cover it. Computed
-    // in 64 bits so that huge dimensions cannot wrap around.
     const uint64_t blockSize = format == kDxt1 ? 8 : 16;
     const uint64_t size = ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4) * blockSize;
-    const size_t available = length - kDataOffset;
     if (size > UINT32_MAX || linearSize < size || linearSize > available) {
-        return img;
+        return false;
     }
+    top = TopLevel{width, height, uint32_t(size), format};
+    return true;
+}
 
-    img.data = new unsigned char[size];
-    std::memcpy(img.data, bytes + kDataOffset, size);
-    img.width = width;
-    img.height = height;
-    img.size = uint32_t(size);
-    img.format = format;
+DDSImage imageOf(const TopLevel& top, std::unique_ptr<unsigned char[]> data) {
+    DDSImage img;
+    img.data = data.release();
+    img.width = top.width;
+    img.height = top.height;
+    img.size = top.size;
+    img.format = top.format;
     return img;
 }
 
-DDSImage loadDDS(const char* path) {
+} // namespace
+
+DDSImage loadDDSFromMemory(const unsigned char* bytes, size_t length) {
+    TopLevel top;
+    if (bytes == nullptr || length < kDataOffset || !readTopLevel(bytes, length - kDataOffset, top)) {
+        return DDSImage();
+    }
+    std::unique_ptr<unsigned char[]> data(new unsigned char[top.size]);
+    std::memcpy(data.get(), bytes + kDataOffset, top.size);
+    return imageOf(top, std::move(data));
+}
+
+DDSImage loadDDS(const char* path, std::string* refusal) {
     if (path == nullptr) {
         return DDSImage();
     }
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return DDSImage();
+    // The header first, then only the top level it asks for: mipmaps and
+    // whatever else follows are never read.
+    DataFile file(path, kTextureFileLimit);
+    unsigned char head[kDataOffset];
+    TopLevel top;
+    std::unique_ptr<unsigned char[]> data;
+    if (file.read(head, sizeof head) &&
+        readTopLevel(head, file.size() > kDataOffset ? file.size() - kDataOffset : 0, top)) {
+        data.reset(new unsigned char[top.size]);
+        if (file.read(data.get(), top.size)) {
+            return imageOf(top, std::move(data));
+        }
     }
-    // Only regular files: a directory opens too, and its reported size means nothing.
-    std::vector<unsigned char> bytes;
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.resize(size_t(info.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    if (refusal != nullptr && !file.missing() && !file.problem().empty()) {
+        *refusal = file.problem();
     }
-    std::fclose(file);
-    return loadDDSFromMemory(bytes.data(), bytes.size());
+    return DDSImage();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The top level of an S3TC-compressed DDS image. Owns its bytes; moved, never copied.
 // The empty record (all zero) is the result of every failed load.
@@ -26,9 +27,12 @@ struct DDSImage {
     GLenum format = 0;
 };
 
-// Reads a DXT1, DXT3 or DXT5 DDS file. Any failure (missing file, bad magic,
-// unknown format, sizes the data does not back) gives the empty record.
-[[nodiscard]] DDSImage loadDDS(const char* path);
+// Reads a DXT1, DXT3 or DXT5 DDS file: its header, then only the bytes of the
+// top level. Any failure (missing file, bad magic, unknown format, sizes the
+// data does not back) gives the empty record. When the file is there but is
+// not read at all (not a regular file, larger than the texture limit, a read
+// error), refusal receives the reason; otherwise it is left as it is.
+[[nodiscard]] DDSImage loadDDS(const char* path, std::string* refusal = nullptr);
 
 // The same checks and result for a file already in memory.
 [[nodiscard]] DDSImage loadDDSFromMemory(const unsigned char* bytes, size_t length);

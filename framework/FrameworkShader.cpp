@@ -1,14 +1,13 @@
 #include "framework/FrameworkShader.h"
 
 #include "framework/Console.h"
+#include "framework/DataFile.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -74,14 +73,15 @@ bool FrameworkShader::loadShader(const std::string& name, GLenum type, GLuint& h
     if (fromSource) {
         shaderCode = name;
     } else {
-        std::ifstream shaderFile(shaderFolder + name);
-        if (!shaderFile.is_open()) {
-            std::cout << "Couldn't open shader file: " << shaderFolder << name << std::endl;
+        std::string refusal;
+        if (!readDataFile(shaderFolder + name, kShaderFileLimit, shaderCode, &refusal)) {
+            std::cout << "Couldn't open shader file: " << shaderFolder << name;
+            if (!refusal.empty()) {
+                std::cout << " (" << refusal << ")";
+            }
+            std::cout << std::endl;
             fail();
         }
-        std::stringstream text;
-        text << shaderFile.rdbuf();
-        shaderCode = text.str();
     }
 
     handle = glCreateShader(type);

@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-#include <INIReader.h>
 
 #include "engine/Input.h"
 #include "engine/Shader.h"
@@ -21,11 +20,7 @@ const char* const settingsPath = "assets/settings.ini";
 constexpr float playingTimeScale = 1.75f;
 
 void loadSettings(App& app) {
-    const INIReader reader(settingsPath);
-    if (reader.ParseError() < 0) {
-        std::printf("ERROR: Failed to load '%s'. Using default values instead.\n", settingsPath);
-    }
-    const Settings settings = readSettings(reader);
+    const Settings settings = readSettingsFile(settingsPath);
     app.width = settings.width;
     app.height = settings.height;
     app.window_title = settings.title;

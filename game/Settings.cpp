@@ -1,7 +1,10 @@
 #include "game/Settings.h"
 
+#include "framework/DataFile.h"
+
 #include <INIReader.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -28,21 +31,25 @@ std::string rawValue(const INIReader& reader, const char* section, const char* k
     return reader.Get(section, key, "");
 }
 
-// Integers are read as the settings reader reads them: a leading number in
-// decimal, octal or hexadecimal counts and the rest of the line is ignored.
+// Integers are read as the settings reader reads them, in decimal, octal or
+// hexadecimal, but the whole value must be the number: "320px" or "1e309"
+// is not taken for 320 or 1.
 int readSize(const INIReader& reader, const char* key, int fallback) {
     const std::string raw = rawValue(reader, "window", key);
     if (raw.empty()) {
         return fallback;
     }
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(raw.c_str(), &end, 0);
     const char* reason = nullptr;
     if (end == raw.c_str()) {
         reason = "not a number";
+    } else if (*end != '\0') {
+        reason = "not a whole number";
     } else if (value < 0) {
         reason = "it must not be negative";
-    } else if (value > INT_MAX) {
+    } else if (value > INT_MAX || errno == ERANGE) {
         reason = "it is far too large";
     } else {
         return static_cast<int>(value);
@@ -59,7 +66,7 @@ float readReal(const INIReader& reader, const char* key, float fallback) {
     char* end = nullptr;
     const double value = std::strtod(raw.c_str(), &end);
     const char* reason = nullptr;
-    if (end == raw.c_str() || std::isnan(value)) {
+    if (end == raw.c_str() || *end != '\0' || std::isnan(value)) {
         reason = "not a number";
     } else if (!std::isfinite(static_cast<float>(value))) {
         reason = "out of range";
@@ -136,4 +143,20 @@ bool fitSizesToLimit(Settings& settings, int limit) {
     const bool widthChanged = fit("width", settings.width, defaults.width);
     const bool heightChanged = fit("height", settings.height, defaults.height);
     return widthChanged || heightChanged;
+}
+
+Settings readSettingsFile(const std::string& path) {
+    // Read whole and parsed from memory: the settings reader opening the
+    // file itself would wait on a FIFO and read a device without end.
+    std::string text;
+    std::string refusal;
+    if (!readDataFile(path, kSettingsFileLimit, text, &refusal)) {
+        if (!refusal.empty()) {
+            std::printf("ERROR: Could not read '%s': %s\n", path.c_str(), refusal.c_str());
+        }
+        std::printf("ERROR: Failed to load '%s'. Using default values instead.\n", path.c_str());
+        return Settings();
+    }
+    const INIReader reader(text.data(), text.size());
+    return readSettings(reader);
 }

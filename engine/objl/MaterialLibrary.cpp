@@ -3,6 +3,7 @@
 
 #include "engine/objl/ObjFileLoader.h"
 #include "engine/objl/ObjParse.h"
+#include "framework/DataFile.h"
 
 namespace objl {
 
@@ -78,10 +79,10 @@ bool applyStatement(Material& m, std::string_view token, std::string_view value)
 
 } // namespace
 
-bool ObjFileLoader::readMaterialLibrary(const std::string& path)
+bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* refusal)
 {
     std::string text;
-    if (!parse::hasSuffix(path, ".mtl") || !parse::readWholeFile(path, text))
+    if (!parse::hasSuffix(path, ".mtl") || !readDataFile(path, kModelFileLimit, text, refusal))
         return false;
 
     Material tempMaterial;

@@ -6,6 +6,7 @@
 
 #include "engine/objl/ObjParse.h"
 #include "engine/objl/ObjText.h"
+#include "framework/DataFile.h"
 
 namespace objl {
 
@@ -215,9 +216,10 @@ void ObjReader::materialLibrary(std::string_view line)
             pathtomat += temp[k] + "/";
     pathtomat += parse::afterLeadingToken(line);
     std::cout << std::endl << "[OBJ] find materials in: " << pathtomat << std::endl;
-    if (!loader_.readMaterialLibrary(pathtomat))
-        std::cout << "[OBJ] Could not read material library '" << pathtomat
-                  << "': the model keeps default materials" << std::endl;
+    std::string refusal;
+    if (!loader_.readMaterialLibrary(pathtomat, &refusal))
+        std::cout << "[OBJ] Could not read material library '" << pathtomat << "': " << refusal
+                  << (refusal.empty() ? "" : "; ") << "the model keeps default materials" << std::endl;
 }
 
 void ObjReader::closeMesh(const std::string& meshName)
@@ -271,10 +273,10 @@ ObjFileLoader::~ObjFileLoader()
     meshes.clear();
 }
 
-bool ObjFileLoader::readObjFile(const std::string& path)
+bool ObjFileLoader::readObjFile(const std::string& path, std::string* refusal)
 {
     std::string text;
-    if (!parse::hasSuffix(path, ".obj") || !parse::readWholeFile(path, text))
+    if (!parse::hasSuffix(path, ".obj") || !readDataFile(path, kModelFileLimit, text, refusal))
         return false;
     meshes.clear();
     vertices.clear();

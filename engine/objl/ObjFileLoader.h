@@ -46,10 +46,13 @@ public:
     ~ObjFileLoader();
 
     // False for a path not ending in ".obj", an unreadable file, or a file
-    // that gives no geometry at all.
-    bool readObjFile(const std::string& path);
-    // Appends the materials of one ".mtl" file; false when it cannot be read.
-    bool readMaterialLibrary(const std::string& path);
+    // that gives no geometry at all. When the file is there but is not read
+    // (not a regular file, larger than the model limit, a read error),
+    // refusal receives the reason.
+    bool readObjFile(const std::string& path, std::string* refusal = nullptr);
+    // Appends the materials of one ".mtl" file; false when it cannot be read,
+    // with refusal as for readObjFile.
+    bool readMaterialLibrary(const std::string& path, std::string* refusal = nullptr);
 
     // Turns one "f" line into its corner vertices, looked up in the lists read
     // so far. Returns false, leaving out empty, when a corner names a

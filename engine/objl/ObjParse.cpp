@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 namespace objl::parse {
@@ -135,26 +134,6 @@ bool parseInteger(std::string_view text, long long& value)
     if (stop == copy.c_str() || errno == ERANGE)
         return false;
     value = parsed;
-    return true;
-}
-
-bool readWholeFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    text.clear();
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    // A stream that cannot seek (a pipe) is still read to its end.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    in.clear();
-    if (size > 0)
-        text.reserve(static_cast<size_t>(size));
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
     return true;
 }
 

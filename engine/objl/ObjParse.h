@@ -41,8 +41,6 @@ size_t splitCorner(std::string_view corner, std::string_view* parts);
     return line;
 }
 
-// Reads the whole file into text; false when it cannot be opened.
-[[nodiscard]] bool readWholeFile(const std::string& path, std::string& text);
 [[nodiscard]] bool hasSuffix(const std::string& path, std::string_view suffix);
 
 // Calls handle(line, lineNumber) for every line, without its line feed or a

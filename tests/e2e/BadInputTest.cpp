@@ -1,9 +1,14 @@
 #include "support/ProgramRun.h"
+#include "support/Sky.h"
 #include "support/XWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,8 +19,10 @@
 
 // The real game with broken files and settings: it either starts, says what
 // is wrong and plays through every level until its window is closed, or it
-// stops at a start-up gate with "ERROR: " and exit code 1. Never a crash or
-// a hang.
+// stops at a start-up gate with "ERROR: " and exit code 1. Never a crash, a
+// hang or a run on memory: the first frame comes within a few seconds of the
+// window and the game stays well below the memory a bad file could make it
+// take.
 
 namespace {
 
@@ -27,6 +34,37 @@ using tavixtest::TempAssets;
 using tavixtest::XWindowProbe;
 
 const std::string kSmallWindow = "[window]\nwidth=320\nheight=240\ntitle=Tavix bad input\n";
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Generous bounds: a file that blocks or is read without end breaks them by
+// far. Built with AddressSanitizer, the game starts several times slower.
+#ifdef TAVIX_ADDRESS_SANITIZER
+constexpr auto kFirstFrameWithin = 15s;
+#else
+constexpr auto kFirstFrameWithin = 5s;
+#endif
+constexpr std::uint64_t kMostResidentBytes = 400'000'000;
+
+// Built with AddressSanitizer, the game it starts is too, and the sanitizer
+// keeps up to 256 MB of freed memory resident to catch late uses: with that
+// much the game's own memory could not be judged. A small quarantine still
+// catches them.
+void keepTheSanitizerQuarantineSmall() {
+#ifdef TAVIX_ADDRESS_SANITIZER
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string value = options != nullptr ? options : "";
+    if (value.find("quarantine_size_mb") == std::string::npos) {
+        value += (value.empty() ? "" : ":") + std::string("quarantine_size_mb=16");
+        setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+#endif
+}
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -74,6 +112,7 @@ struct BadInputCase {
     std::string title = "Tavix bad input";
     int width = 320;
     int height = 240;
+    std::uint64_t mostResidentBytes = kMostResidentBytes;
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
@@ -90,6 +129,24 @@ std::vector<BadInputCase> cases() {
             } else {
                 fs::remove(a.assets() / file);
             }
+        };
+    };
+    // Puts something else in the file's place: a directory, a FIFO, a link.
+    const auto replaceFile = [](const std::string& file, std::function<void(const fs::path&)> make) {
+        return [file, make](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            fs::remove(a.assets() / file);
+            make(a.assets() / file);
+        };
+    };
+    const auto directory = [](const fs::path& path) { fs::create_directory(path); };
+    const auto fifo = [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path; };
+    const auto devZero = [](const fs::path& path) { fs::create_symlink("/dev/zero", path); };
+    // A DDS header, then nothing but a hole up to the size: no room taken on disk.
+    const auto sparseDds = [](std::uintmax_t size) {
+        return [size](const fs::path& path) {
+            writeFile(path, truncatedDds());
+            fs::resize_file(path, size);
         };
     };
     const std::function<std::string()> missing;
@@ -116,13 +173,15 @@ std::vector<BadInputCase> cases() {
          "Tavix bad input",
          800,
          800},
+        // The window is 20000 pixels wide for a moment, with buffers to match.
         {"WidthBeyondTheDriver",
          withSettings("[window]\nwidth=20000\nheight=240\ntitle=Tavix bad input\n"),
          Outcome::Plays,
          {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw ("},
          "Tavix bad input",
          800,
-         240},
+         240,
+         600'000'000},
         {"EmptyTitle",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=\n"),
          Outcome::Plays,
@@ -205,6 +264,70 @@ std::vector<BadInputCase> cases() {
          "Tavix",
          800,
          800},
+        // Files that are not regular files, or far too large, are named and
+        // refused without waiting on them or reading them whole.
+        {"ModelThatIsADirectory",
+         replaceFile("objects/ball.obj", directory),
+         Outcome::PlaysEveryLevel,
+         {"[Mesh] Could not load model 'assets/objects/ball.obj': it is a directory, not a regular file; it draws "
+          "nothing\n"}},
+        {"MaterialLibraryThatIsADirectory",
+         replaceFile("objects/ball.mtl", directory),
+         Outcome::PlaysEveryLevel,
+         {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it is a directory, not a regular file; "
+          "the model keeps default materials\n"}},
+        {"MaterialLibraryLinkedToDevZero",
+         replaceFile("objects/ball.mtl", devZero),
+         Outcome::PlaysEveryLevel,
+         {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it is a device, not a regular file; "
+          "the model keeps default materials\n"}},
+        {"SettingsThatAreAFifo",
+         replaceFile("settings.ini", fifo),
+         Outcome::Plays,
+         {"ERROR: Could not read 'assets/settings.ini': it is a FIFO, not a regular file\n" + settingsGone},
+         "Tavix",
+         800,
+         800},
+        {"ShaderThatIsAFifo",
+         replaceFile("shaders/shadow_simple_frag.glsl", fifo),
+         Outcome::PlaysEveryLevel,
+         {"Error while reading file 'assets/shaders/shadow_simple_frag.glsl': it is a FIFO, not a regular file\n"}},
+        {"ModelThatIsAFifo",
+         replaceFile("objects/ball.obj", fifo),
+         Outcome::PlaysEveryLevel,
+         {"[Mesh] Could not load model 'assets/objects/ball.obj': it is a FIFO, not a regular file; it draws "
+          "nothing\n"}},
+        {"TextureThatIsAFifo",
+         replaceFile("textures/ball_texture.dds", fifo),
+         Outcome::PlaysEveryLevel,
+         {"[Texture] Could not load texture 'assets/textures/ball_texture.dds': it is a FIFO, not a regular file\n"}},
+        {"FontThatIsAFifo",
+         replaceFile("fonts/robo.ttf", fifo),
+         Outcome::PlaysEveryLevel,
+         {"[Font] Could not read 'assets/fonts/robo.ttf': it is a FIFO, not a regular file\n"
+          "ERROR::FREETYPE: Failed to load fonst\n"}},
+        {"TextureOf30Gigabytes",
+         replaceFile("textures/ball_texture.dds", sparseDds(std::uintmax_t(30) << 30)),
+         Outcome::PlaysEveryLevel,
+         {"[Texture] Could not load texture 'assets/textures/ball_texture.dds': it is larger than 256 MiB\n"}},
+        {"TextureOf2Gigabytes",
+         replaceFile("textures/ball_texture.dds", sparseDds(std::uintmax_t(2) << 30)),
+         Outcome::PlaysEveryLevel,
+         {"[Texture] Could not load texture 'assets/textures/ball_texture.dds': it is larger than 256 MiB\n"}},
+        {"WidthWrittenAsAReal",
+         withSettings("[window]\nwidth = 1e309\nheight = 240\ntitle = Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is '1e309': not a whole number. Using 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         240},
+        {"SettingsThatAreADirectory",
+         replaceFile("settings.ini", directory),
+         Outcome::Plays,
+         {"ERROR: Could not read 'assets/settings.ini': it is a directory, not a regular file\n" + settingsGone},
+         "Tavix",
+         800,
+         800},
     };
 }
 
@@ -219,6 +342,10 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
         ADD_FAILURE() << "no window titled '" << c.title << "'";
         return run.wait(30s);
     }
+    // Every file of level 1 is read between the window and its first frame.
+    EXPECT_TRUE(probe.waitForPixel(2, 2, tavixtest::showsTheSky, kFirstFrameWithin))
+        << "no frame within " << kFirstFrameWithin.count() << " s of the window; the corner is "
+        << testing::PrintToString(probe.pixel(2, 2).value_or(std::array<int, 3>{-1, -1, -1}));
     if (c.outcome == Outcome::PlaysEveryLevel) {
         // Held for several frames: a press and its release within one frame
         // go unseen. On a machine so busy that frames take longer, some
@@ -235,6 +362,7 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
     EXPECT_EQ(probe.width(), c.width);
     EXPECT_EQ(probe.height(), c.height);
     EXPECT_TRUE(run.running()) << "the game ended before its window was closed";
+    EXPECT_LT(run.peakResidentBytes(), c.mostResidentBytes);
     probe.requestClose();
     return run.wait(60s);
 }
@@ -243,6 +371,7 @@ class BadInput : public testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
     const BadInputCase& c = GetParam();
+    keepTheSanitizerQuarantineSmall();
     TempAssets assets;
     c.spoil(assets);
 

@@ -1,4 +1,5 @@
 #include "support/ProgramRun.h"
+#include "support/Sky.h"
 #include "support/XWindow.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,12 @@ namespace {
 using namespace std::chrono_literals;
 using tavixtest::ProgramRun;
 using tavixtest::RunResult;
+using tavixtest::showsTheSky;
 using tavixtest::TempAssets;
 using tavixtest::XWindowProbe;
 
 // The empty texture shared by every material says goodbye when the process ends.
 const std::string kEmptyTextureGone = "[Texture] Texture with id 0 was deleted \n";
-
-// The sky is the clear colour (1.0, 0.4, 0.9): full red, strong blue, less
-// green. Tone mapping may lift green and blue, never above red, and an empty
-// window (black) never passes.
-bool showsTheSky(const std::array<int, 3>& rgb) {
-    const int red = rgb[0], green = rgb[1], blue = rgb[2];
-    return red >= 230 && green <= red - 20 && blue >= green;
-}
 
 // Starts the game, waits for its window, checks its size and that frames
 // reach the screen, then closes it the way a window manager would.

@@ -103,6 +103,21 @@ bool ProgramRun::running() {
     return !finished_;
 }
 
+std::uint64_t ProgramRun::peakResidentBytes() const {
+    if (finished_) {
+        return 0;
+    }
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        // "VmHWM:     123456 kB"
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
 RunResult ProgramRun::wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (running()) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ public:
 
     [[nodiscard]] pid_t pid() const { return pid_; }
     [[nodiscard]] bool running();
+    // The most memory the program has held resident so far, in bytes; 0
+    // once it has ended or when the system does not say.
+    [[nodiscard]] std::uint64_t peakResidentBytes() const;
     // Waits for the end, killing the program once the timeout has passed.
     RunResult wait(std::chrono::milliseconds timeout);
 

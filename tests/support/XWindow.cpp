@@ -83,6 +83,12 @@ bool XWindowProbe::waitForWindow(const std::string& title, long pid, std::chrono
     while (connected()) {
         window_ = findWindow(dpy(display_), DefaultRootWindow(dpy(display_)), title, pid);
         if (window_ != 0) {
+            // Tests run side by side on one display, and a window that opens
+            // later may cover this one. With a backing store the server keeps
+            // the covered part, so that its pixels can still be read.
+            XSetWindowAttributes store{};
+            store.backing_store = Always;
+            XChangeWindowAttributes(dpy(display_), window_, CWBackingStore, &store);
             XWindowAttributes attributes;
             XGetWindowAttributes(dpy(display_), window_, &attributes);
             width_ = attributes.width;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,6 +166,95 @@ TEST(DDS, EveryShippedTextureIsAccepted) {
         ++seen;
     }
     EXPECT_GT(seen, 0);
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes this process has read through read() and its kin, or -1 when the
+// system does not count them.
+long long bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+class DDSFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavix-dds-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    // A file of the given size (sparse beyond its header and first level).
+    fs::path write(const std::string& name, const std::vector<unsigned char>& bytes, std::uintmax_t size) {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+        fs::resize_file(path, size);
+        return path;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(DDSFiles, OnlyTheHeaderAndTheTopLevelAreRead) {
+    // 200 MiB, of which the header asks for the first 8 bytes after it.
+    const fs::path path = write("big.dds", makeDds(4, 4, "DXT1", 8, 8), std::uintmax_t(200) << 20);
+    const long long before = bytesReadSoFar();
+    if (before < 0) {
+        GTEST_SKIP() << "the system does not count the bytes a process reads";
+    }
+    const DDSImage img = loadDDS(path.c_str());
+    const long long read = bytesReadSoFar() - before;
+    ASSERT_NE(img.data, nullptr);
+    EXPECT_EQ(img.size, 8u);
+    EXPECT_LT(read, 64 * 1024) << "bytes read";
+}
+
+TEST_F(DDSFiles, FilesThatAreNotReadSayWhy) {
+    const auto good = makeDds(4, 4, "DXT1", 8, 8);
+    const fs::path huge = write("huge.dds", good, std::uintmax_t(30) << 30);
+    const fs::path overLimit = write("over.dds", good, (std::uintmax_t(256) << 20) + 1);
+    const fs::path folder = dir / "folder.dds";
+    fs::create_directory(folder);
+    const fs::path fifo = dir / "fifo.dds";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = dir / "zero.dds";
+    fs::create_symlink("/dev/zero", zero);
+
+    const std::pair<fs::path, std::string> refused[] = {
+        {huge, "it is larger than 256 MiB"},
+        {overLimit, "it is larger than 256 MiB"},
+        {folder, "it is a directory, not a regular file"},
+        {fifo, "it is a FIFO, not a regular file"},
+        {zero, "it is a device, not a regular file"},
+    };
+    for (const auto& [path, reason] : refused) {
+        std::string refusal;
+        expectEmpty(loadDDS(path.c_str(), &refusal));
+        EXPECT_EQ(refusal, reason) << path;
+    }
+    // A missing or broken file is no refusal: the caller's own words fit it.
+    for (const fs::path& path : {dir / "missing.dds", write("bad.dds", makeDds(4, 4, "DX10", 8, 8), 136)}) {
+        std::string refusal = "untouched";
+        expectEmpty(loadDDS(path.c_str(), &refusal));
+        EXPECT_EQ(refusal, "untouched") << path;
+    }
 }
 
 } // namespace

@@ -3,6 +3,12 @@
 #include <INIReader.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -27,8 +33,20 @@ const SettingsCase kCases[] = {
     {"empty_file", "", defaults, ""},
     {"every_value", "[window]\nwidth=640\nheight=360\ntitle=Roll\n[camera]\nfov=75\nnear=0.5\nfar=200\n",
      with(640, 360, "Roll", 75.0f, 0.5f, 200.0f), ""},
-    {"hexadecimal_and_trailing_text", "[window]\nwidth=0x280\nheight=360px\n", with(640, 360, "Tavix", 60, 0.1f, 80),
-     ""},
+    {"hexadecimal", "[window]\nwidth=0x280\nheight=360\n", with(640, 360, "Tavix", 60, 0.1f, 80), ""},
+    // A value is taken only when all of it is the number.
+    {"size_with_trailing_text", "[window]\nwidth=0x280\nheight=360px\n", with(640, 800, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'height' in [window] is '360px': not a whole number. Using 800 instead.\n"},
+    {"size_written_as_a_real", "[window]\nwidth=1e309\nheight=240.5\n", defaults,
+     "ERROR: Setting 'width' in [window] is '1e309': not a whole number. Using 800 instead.\n"
+     "ERROR: Setting 'height' in [window] is '240.5': not a whole number. Using 800 instead.\n"},
+    {"size_beyond_long", "[window]\nwidth=99999999999999999999999\n", defaults,
+     "ERROR: Setting 'width' in [window] is '99999999999999999999999': it is far too large. Using 800 instead.\n"},
+    {"real_with_trailing_text", "[camera]\nfov=75deg\nfar=120 m\n", defaults,
+     "ERROR: Setting 'fov' in [camera] is '75deg': not a number. Using 60 instead.\n"
+     "ERROR: Setting 'far' in [camera] is '120 m': not a number. Using 80 instead.\n"},
+    {"real_beyond_double", "[camera]\nfar=1e309\n", defaults,
+     "ERROR: Setting 'far' in [camera] is '1e309': out of range. Using 80 instead.\n"},
     {"zero_width_is_kept_for_the_window_gate", "[window]\nwidth=0\n", with(0, 800, "Tavix", 60, 0.1f, 80), ""},
     {"size_not_a_number", "[window]\nwidth=wide\n", defaults,
      "ERROR: Setting 'width' in [window] is 'wide': not a number. Using 800 instead.\n"},
@@ -108,5 +126,61 @@ TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
     EXPECT_FALSE(fitSizesToLimit(settings, 16384));
     EXPECT_EQ(GetCapturedStdout(), "");
 }
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SettingsFileCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason; // the line before "Failed to load"; null when there is none
+};
+
+// The file is not read: every setting keeps its default, and the game says why.
+const SettingsFileCase kUnreadable[] = {
+    {"missing", [](const fs::path&) {}, nullptr},
+    {"directory", [](const fs::path& path) { fs::create_directory(path); }, "it is a directory, not a regular file"},
+    {"fifo", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+     "it is a FIFO, not a regular file"},
+    {"link_to_dev_zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+     "it is a device, not a regular file"},
+    {"over_a_mebibyte",
+     [](const fs::path& path) {
+         std::ofstream(path) << "[window]\nwidth=640\n";
+         fs::resize_file(path, (1u << 20) + 1);
+     },
+     "it is larger than 1 MiB"},
+};
+
+class SettingsFile : public testing::TestWithParam<SettingsFileCase> {};
+
+TEST_P(SettingsFile, UnreadableFileLeavesEveryDefault) {
+    std::string pattern = (fs::temp_directory_path() / "tavix-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const fs::path path = dir / "settings.ini";
+    GetParam().make(path);
+
+    CaptureStdout();
+    const Settings settings = readSettingsFile(path.string());
+    std::string expected;
+    if (GetParam().reason != nullptr) {
+        expected = "ERROR: Could not read '" + path.string() + "': " + GetParam().reason + "\n";
+    }
+    expected += "ERROR: Failed to load '" + path.string() + "'. Using default values instead.\n";
+    EXPECT_EQ(GetCapturedStdout(), expected);
+    EXPECT_EQ(settings.width, defaults.width);
+    EXPECT_EQ(settings.height, defaults.height);
+    EXPECT_EQ(settings.title, defaults.title);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFile, testing::ValuesIn(kUnreadable),
+                         [](const testing::TestParamInfo<SettingsFileCase>& test) {
+                             return std::string(test.param.name);
+                         });
 
 } // namespace

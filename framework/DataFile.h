@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The most the game reads of one file of each kind: far above anything it
+// ships, far below what would exhaust memory. A larger file is refused.
+inline constexpr std::uint64_t kSettingsFileLimit = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t kShaderFileLimit = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t kModelFileLimit = std::uint64_t(256) << 20;
+inline constexpr std::uint64_t kTextureFileLimit = std::uint64_t(256) << 20;
+inline constexpr std::uint64_t kFontFileLimit = std::uint64_t(64) << 20;
+
+// One data file of the game, opened for reading. Only a regular file of at
+// most limit bytes is kept open; a directory, FIFO, device or socket (also
+// behind a symbolic link) is refused without waiting, so that no file in
+// assets/ can block the game or make it read without end.
+class DataFile {
+public:
+    DataFile(const std::string& path, std::uint64_t limit);
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    [[nodiscard]] bool isOpen() const { return fd_ >= 0; }
+    // Nothing at the path (or a path through something that is no directory).
+    [[nodiscard]] bool missing() const { return missing_; }
+    // Why the file is not open or a read failed, as a clause to follow the
+    // file's name ("it is a FIFO, not a regular file"); empty while all is well.
+    [[nodiscard]] const std::string& problem() const { return problem_; }
+    // The file's size when it was opened.
+    [[nodiscard]] std::uint64_t size() const { return size_; }
+
+    // Reads exactly count bytes from where the last read ended. False, with
+    // problem() set, when the file ends before or cannot be read.
+    [[nodiscard]] bool read(void* out, std::size_t count);
+    // Appends everything from where the last read ended to the end of the
+    // file, as large as it was when opened, to bytes. False, with problem()
+    // set, when the file cannot be read.
+    [[nodiscard]] bool readRest(std::string& bytes);
+
+private:
+    void fail(std::string problem);
+
+    int fd_ = -1;
+    bool missing_ = false;
+    std::uint64_t size_ = 0;
+    std::uint64_t limit_ = 0;
+    std::uint64_t consumed_ = 0;
+    std::string problem_;
+};
+
+// Reads a whole data file into bytes (replacing what they held). False when
+// it is missing or refused; refusal then says why a file that is there was
+// not read, and is empty for a missing one.
+[[nodiscard]] bool readDataFile(const std::string& path, std::uint64_t limit, std::string& bytes,
+                                std::string* refusal = nullptr);

@@ -1,0 +1,198 @@
+#include "framework/DataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tavix-datafile-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary directory");
+        }
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+fs::path writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
+fs::path makeFifo(const fs::path& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) {
+        throw std::runtime_error("mkfifo failed");
+    }
+    return path;
+}
+
+// Guards a test against a reader that waits on a FIFO: as soon as anyone
+// opens the FIFO for reading, it opens and closes the writing end, so that
+// the reader sees an empty file instead of hanging the test.
+class FifoRescue {
+public:
+    explicit FifoRescue(fs::path fifo)
+        : thread_([this, fifo = std::move(fifo)] {
+              while (!stop_) {
+                  const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          }) {}
+    ~FifoRescue() {
+        stop_ = true;
+        thread_.join();
+    }
+    FifoRescue(const FifoRescue&) = delete;
+    FifoRescue& operator=(const FifoRescue&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct FileCase {
+    std::string name;
+    std::function<fs::path(const fs::path& dir)> make;
+    std::uint64_t limit;
+    bool read;               // read whole
+    std::string bytes;       // what was read
+    bool missing;
+    std::string refusal;     // why a file that is there was not read
+};
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kModel = "o Cube\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+std::vector<FileCase> fileCases() {
+    const auto regular = [](const std::string& bytes) {
+        return [bytes](const fs::path& dir) { return writeFile(dir / "file", bytes); };
+    };
+    return {
+        {"Regular", regular(kModel), kModelFileLimit, true, kModel, false, ""},
+        {"Empty", regular(""), kModelFileLimit, true, "", false, ""},
+        {"ExactlyTheLimit", regular(std::string(16, 'x')), 16, true, std::string(16, 'x'), false, ""},
+        {"LinkToARegularFile",
+         [](const fs::path& dir) {
+             fs::create_symlink(writeFile(dir / "target", kModel), dir / "link");
+             return dir / "link";
+         },
+         kModelFileLimit, true, kModel, false, ""},
+        {"OneByteOverTheLimit", regular(std::string(17, 'x')), 16, false, "", false, "it is larger than 16 bytes"},
+        // Nothing of it is read: a sparse file takes no room on disk.
+        {"FarOverTheLimit",
+         [](const fs::path& dir) {
+             const fs::path path = writeFile(dir / "huge", kModel);
+             fs::resize_file(path, std::uint64_t(30) << 30);
+             return path;
+         },
+         kModelFileLimit, false, "", false, "it is larger than 256 MiB"},
+        {"Directory",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "ball.obj");
+             return dir / "ball.obj";
+         },
+         kModelFileLimit, false, "", false, "it is a directory, not a regular file"},
+        {"Fifo", [](const fs::path& dir) { return makeFifo(dir / "fifo"); }, kShaderFileLimit, false, "", false,
+         "it is a FIFO, not a regular file"},
+        {"LinkToAFifo",
+         [](const fs::path& dir) {
+             fs::create_symlink(makeFifo(dir / "fifo"), dir / "link");
+             return dir / "link";
+         },
+         kShaderFileLimit, false, "", false, "it is a FIFO, not a regular file"},
+        {"LinkToDevZero",
+         [](const fs::path& dir) {
+             fs::create_symlink("/dev/zero", dir / "zero.mtl");
+             return dir / "zero.mtl";
+         },
+         kModelFileLimit, false, "", false, "it is a device, not a regular file"},
+        {"Missing", [](const fs::path& dir) { return dir / "no_such_file"; }, kModelFileLimit, false, "", true, ""},
+        {"DanglingLink",
+         [](const fs::path& dir) {
+             fs::create_symlink(dir / "gone", dir / "link");
+             return dir / "link";
+         },
+         kModelFileLimit, false, "", true, ""},
+        {"BelowARegularFile",
+         [](const fs::path& dir) { return writeFile(dir / "file", kModel) / "inner"; }, kModelFileLimit, false, "",
+         true, ""},
+    };
+}
+
+class DataFileRead : public testing::TestWithParam<FileCase> {};
+
+TEST_P(DataFileRead, ReadsRegularFilesWithinTheLimitAndRefusesTheRestWithoutWaiting) {
+    const FileCase& c = GetParam();
+    TempDir dir;
+    const fs::path path = c.make(dir.path());
+    const bool fifo = fs::is_fifo(path);
+    std::unique_ptr<FifoRescue> rescue = fifo ? std::make_unique<FifoRescue>(path) : nullptr;
+
+    std::string bytes = "left over";
+    std::string refusal = "untouched";
+    EXPECT_EQ(readDataFile(path.string(), c.limit, bytes, &refusal), c.read);
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(refusal, c.read ? "untouched" : c.refusal);
+
+    const DataFile file(path.string(), c.limit);
+    EXPECT_EQ(file.isOpen(), c.read);
+    EXPECT_EQ(file.missing(), c.missing);
+    EXPECT_EQ(file.problem().empty(), c.read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileRead, testing::ValuesIn(fileCases()),
+                         [](const testing::TestParamInfo<FileCase>& test) { return test.param.name; });
+
+TEST(DataFile, ReadsPiecesInOrderAndTellsAnEarlyEndFromAnError) {
+    TempDir dir;
+    const fs::path path = writeFile(dir.path() / "file", "abcdef");
+    DataFile file(path.string(), kModelFileLimit);
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(file.size(), 6u);
+    char head[4];
+    ASSERT_TRUE(file.read(head, sizeof head));
+    EXPECT_EQ(std::string(head, sizeof head), "abcd");
+    std::string rest = "x";
+    ASSERT_TRUE(file.readRest(rest));
+    EXPECT_EQ(rest, "xef");
+    // At the end: a short file, not a broken one.
+    EXPECT_FALSE(file.read(head, 1));
+    EXPECT_TRUE(file.problem().empty());
+}
+
+} // namespace

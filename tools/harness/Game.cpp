@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "framework/DataFile.h"
 #include "game/Object3D.h"
 #include "game/Player.h"
 #include "game/Scene.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <cmath>
 
 namespace harness {
@@ -38,7 +40,12 @@ std::filesystem::path makeRunDirectory(int width, int height)
         if (entry.path().filename() != "settings.ini")
             fs::create_symlink(entry.path(), dir / "assets" / entry.path().filename());
 
-    std::ifstream in(source / "settings.ini");
+    // Read as the game reads it: a settings file that is no regular file is
+    // taken as empty instead of blocking the harness.
+    std::string settings;
+    if (!readDataFile((source / "settings.ini").string(), kSettingsFileLimit, settings))
+        settings.clear();
+    std::istringstream in(settings);
     std::ofstream out(dir / "assets" / "settings.ini");
     std::string line;
     std::string section;

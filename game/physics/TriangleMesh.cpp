@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace phys {
 namespace {
@@ -12,36 +14,152 @@ constexpr float kMeshMargin = 0.04f;
 
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Keeps the triangles whose three corners exist and are finite.
+// A triangle's corners from its smallest position on, in its own turn, so
+// that the same triangle listed from another corner compares equal.
+struct TriangleKey {
+    glm::vec3 corner[3];
+
+    TriangleKey(const std::vector<glm::vec3>& positions, const std::uint32_t* indices)
+    {
+        int first = 0;
+        for (int k = 1; k < 3; ++k) {
+            if (lessByPosition(positions[indices[k]], positions[indices[first]])) {
+                first = k;
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            // +0 turns -0 into 0, which compares equal to it anyway.
+            corner[k] = positions[indices[(first + k) % 3]] + glm::vec3(0.0f);
+        }
+    }
+
+    static bool lessByPosition(const glm::vec3& a, const glm::vec3& b)
+    {
+        if (a.x != b.x) {
+            return a.x < b.x;
+        }
+        if (a.y != b.y) {
+            return a.y < b.y;
+        }
+        return a.z < b.z;
+    }
+
+    bool operator==(const TriangleKey& other) const
+    {
+        return corner[0] == other.corner[0] && corner[1] == other.corner[1] && corner[2] == other.corner[2];
+    }
+
+    std::uint64_t hash() const
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (const glm::vec3& c : corner) {
+            for (int k = 0; k < 3; ++k) {
+                std::uint32_t bits = 0;
+                std::memcpy(&bits, &c[k], sizeof bits);
+                h ^= bits;
+                h *= 0xFF51AFD7ED558CCDull;
+                h ^= h >> 33;
+            }
+        }
+        return h;
+    }
+};
+
+// Keeps the triangles that can touch anything, each once: all three corners
+// exist and are finite, the triangle has an area (repeated corners give it
+// none), and no earlier triangle has the same corners in the same turn.
+// Bullet's mesh tools find a triangle's neighbours through the boxes around
+// triangles, so thousands of triangles in one place, which add nothing to
+// the surface, would cost time that grows with their square.
 std::vector<int> usableTriangles(const std::vector<glm::vec3>& positions, const std::vector<std::uint32_t>& indices)
 {
     std::vector<int> kept;
-    if (positions.size() > std::size_t(std::numeric_limits<int>::max())) {
+    const std::size_t count = indices.size() / 3;
+    if (positions.size() > std::size_t(std::numeric_limits<int>::max()) ||
+        count > std::numeric_limits<std::uint32_t>::max()) {
         return kept;
     }
-    kept.reserve(indices.size() - indices.size() % 3);
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-        const std::uint32_t* corner = &indices[t];
-        const bool usable = std::all_of(corner, corner + 3, [&](std::uint32_t i) {
+    std::vector<bool> keep(count, false);
+    struct Candidate {
+        std::uint64_t hash;
+        std::uint32_t triangle;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::uint32_t* corner = &indices[3 * t];
+        const bool present = std::all_of(corner, corner + 3, [&](std::uint32_t i) {
             return i < positions.size() && finite(positions[i]);
         });
-        if (usable) {
-            kept.insert(kept.end(), corner, corner + 3);
+        if (!present) {
+            continue;
+        }
+        const glm::vec3& a = positions[corner[0]];
+        if (glm::cross(positions[corner[1]] - a, positions[corner[2]] - a) == glm::vec3(0.0f)) {
+            continue;
+        }
+        keep[t] = true;
+        candidates.push_back({TriangleKey(positions, corner).hash(), std::uint32_t(t)});
+    }
+
+    // Equal triangles have equal hashes: sorted by hash, each run of one hash
+    // is walked in the order of the file, and a triangle equal to one seen
+    // before in its run is left out. A run nearly always holds one triangle.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.triangle < b.triangle;
+    });
+    std::vector<TriangleKey> seen;
+    for (std::size_t run = 0; run < candidates.size();) {
+        std::size_t end = run + 1;
+        while (end < candidates.size() && candidates[end].hash == candidates[run].hash) {
+            ++end;
+        }
+        if (end - run > 1) {
+            seen.clear();
+            for (std::size_t k = run; k < end; ++k) {
+                const TriangleKey key(positions, &indices[3 * std::size_t(candidates[k].triangle)]);
+                if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+                    keep[candidates[k].triangle] = false;
+                } else {
+                    seen.push_back(key);
+                }
+            }
+        }
+        run = end;
+    }
+    std::vector<Candidate>().swap(candidates);
+
+    kept.reserve(3 * std::size_t(std::count(keep.begin(), keep.end(), true)));
+    for (std::size_t t = 0; t < count; ++t) {
+        if (keep[t]) {
+            kept.insert(kept.end(), &indices[3 * t], &indices[3 * t] + 3);
         }
     }
     return kept;
 }
 
+// "Triangle mesh" alone, or followed by the model's name in quotes.
+std::string meshTitle(const std::string& name)
+{
+    return name.empty() ? std::string("Triangle mesh") : "Triangle mesh '" + name + "'";
+}
+
 } // namespace
 
 TriangleMeshGeometry* World::cookTriangleMesh(const std::vector<glm::vec3>& positions,
-                                              const std::vector<std::uint32_t>& indices)
+                                              const std::vector<std::uint32_t>& indices, const std::string& name)
 {
     auto* mesh = new TriangleMeshGeometry;
     impl_->meshes.push_back(mesh);
     mesh->indices = usableTriangles(positions, indices);
-    if (mesh->indices.empty()) {
-        std::fprintf(stderr, "[Physics] Triangle mesh without usable triangles: it will not collide\n");
+    const std::size_t triangles = mesh->indices.size() / 3;
+    if (triangles == 0) {
+        std::fprintf(stderr, "[Physics] %s without usable triangles: it will not collide\n", meshTitle(name).c_str());
+        return mesh;
+    }
+    if (triangles > kMaxMeshTriangles) {
+        std::fprintf(stderr, "[Physics] %s has %zu triangles, more than the %zu one mesh can hold: it will not collide\n",
+                     meshTitle(name).c_str(), triangles, kMaxMeshTriangles);
+        std::vector<int>().swap(mesh->indices);
         return mesh;
     }
     mesh->vertices.reserve(positions.size() * 3);

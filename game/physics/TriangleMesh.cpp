@@ -176,7 +176,8 @@ TriangleMeshGeometry* World::cookTriangleMesh(const std::vector<glm::vec3>& posi
     // some steps.
     mesh->shape->setMargin(kMeshMargin);
     mesh->edgeInfo = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(mesh->shape.get(), mesh->edgeInfo.get());
+    generateInternalEdgeInfo(*mesh->triangles, mesh->vertices, mesh->indices, *mesh->edgeInfo);
+    mesh->shape->setTriangleInfoMap(mesh->edgeInfo.get());
     return mesh;
 }
 

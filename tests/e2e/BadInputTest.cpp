@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +66,78 @@ std::string truncatedDds() {
     return bytes;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    all.reserve(text.size() * std::size_t(times));
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// The number of "v" lines of an OBJ text: new corners are numbered after them.
+int positionCount(const std::string& obj) {
+    std::istringstream lines(obj);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += line.rfind("v ", 0) == 0;
+    }
+    return count;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One face of `corners` corners round the model's top: a star whose every
+// other corner turns back.
+std::string starFace(int firstPosition, int corners) {
+    std::ostringstream obj;
+    obj.precision(7);
+    for (int k = 0; k < corners; ++k) {
+        const double angle = 6.283185307179586 * k / corners;
+        const double radius = k % 2 ? 1.2 : 1.4;
+        obj << "v " << radius * std::cos(angle) << " 1.5 " << -radius * std::sin(angle) << "\n";
+    }
+    obj << "f";
+    for (int k = 0; k < corners; ++k) {
+        obj << ' ' << firstPosition + k;
+    }
+    obj << "\n";
+    return obj.str();
+}
+
+// At least `triangles` triangles, none like another, as 64-corner faces:
+// each face gives 62 triangles from 64 corners, the fewest bytes per
+// triangle that a model can take.
+std::string manyTriangles(int firstPosition, long triangles) {
+    const int corners = 64;
+    const long faces = (triangles + corners - 3) / (corners - 2);
+    std::string obj;
+    obj.reserve(std::size_t(faces) * corners * 30);
+    char line[64];
+    for (long f = 0; f < faces; ++f) {
+        const double x = 0.01 * double(f % 200) - 1.0, z = 0.01 * double(f / 200) - 1.0;
+        for (int k = 0; k < corners; ++k) {
+            const double angle = 6.283185307179586 * k / corners;
+            std::snprintf(line, sizeof line, "v %.5f 1.6 %.5f\n", x + 0.004 * std::cos(angle),
+                          z - 0.004 * std::sin(angle));
+            obj += line;
+        }
+    }
+    for (long f = 0; f < faces; ++f) {
+        obj += 'f';
+        for (int k = 0; k < corners; ++k) {
+            obj += ' ' + std::to_string(firstPosition + f * corners + k);
+        }
+        obj += '\n';
+    }
+    return obj;
+}
+
 enum class Outcome {
     Plays,            // starts, runs a second, ends when its window is closed
     PlaysEveryLevel,  // the same, switching through every level on the way
@@ -70,10 +148,15 @@ struct BadInputCase {
     std::string name;
     std::function<void(const TempAssets&)> spoil;
     Outcome outcome;
-    std::vector<std::string> messages; // each must appear in the output
+    std::vector<std::string> messages; // each must appear in the output or the error output
     std::string title = "Tavix bad input";
     int width = 320;
     int height = 240;
+    // When set: the sky shows within this time of the start, and the
+    // program's peak resident memory stays below the limit (not checked in
+    // sanitizer builds, whose shadow memory alone is larger).
+    std::chrono::milliseconds firstFrameWithin{0};
+    long residentMegabytesBelow = 0;
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
@@ -95,6 +178,21 @@ std::vector<BadInputCase> cases() {
     const std::function<std::string()> missing;
     const auto junk = [](std::size_t size) { return [size] { return garbage(size); }; };
     const std::string settingsGone = "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
+    // Appends to a model in the copy of assets/: the text made for it from
+    // the number of its positions.
+    const auto extendModel = [](const std::string& file, std::function<std::string(int)> extra) {
+        return [file, extra](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            const fs::path path = a.assets() / file;
+            const std::string obj = readFile(path);
+            writeFile(path, obj + extra(positionCount(obj) + 1));
+        };
+    };
+    const auto withinLimits = [](std::chrono::milliseconds firstFrame, long megabytes, BadInputCase c) {
+        c.firstFrameWithin = firstFrame;
+        c.residentMegabytesBelow = megabytes;
+        return c;
+    };
 
     return {
         {"EmptySettings", withSettings(""), Outcome::Plays, {}, "Tavix", 800, 800},
@@ -205,19 +303,79 @@ std::vector<BadInputCase> cases() {
          "Tavix",
          800,
          800},
+        // The obstacle model is cooked for the physics in level 1. Bullet's
+        // tree keeps 21 bits of a triangle's number: beyond 2,097,152
+        // triangles the model is drawn but does not collide. Reading a 66 MB
+        // model of over two million triangles takes the OBJ loader, which
+        // keeps every corner twice, the mesh and its copy on the GPU about
+        // 500 MB and a few seconds, hence the wider limits of this row.
+        withinLimits(15s, 700,
+                     {"CookedModelBeyondWhatThePhysicsCanHold",
+                      extendModel("objects/test.obj", [](int first) { return manyTriangles(first, 2097153); }),
+                      Outcome::Plays,
+                      {"[Physics] Triangle mesh 'assets/objects/test.obj' has ",
+                       " triangles, more than the 2097152 one mesh can hold: it will not collide\n"}}),
+        withinLimits(5s, 400,
+                     {"FaceOfFortyThousandCorners",
+                      extendModel("objects/test.obj", [](int first) { return starFace(first, 40000); }),
+                      Outcome::Plays,
+                      {}}),
+        withinLimits(5s, 400,
+                     {"CookedModelFullOfTrianglesWithoutArea",
+                      extendModel("objects/test.obj", [](int) { return repeated("f 1 1 1\n", 200000); }),
+                      Outcome::Plays,
+                      {}}),
     };
+}
+
+// The sky is the clear colour (1.0, 0.4, 0.9): full red, strong blue, less
+// green; an empty window (black) never passes.
+bool showsTheSky(const std::array<int, 3>& rgb) {
+    const int red = rgb[0], green = rgb[1], blue = rgb[2];
+    return red >= 230 && green <= red - 20 && blue >= green;
+}
+
+// The most memory the process has held so far, in megabytes; -1 when unknown.
+long peakResidentMegabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6)) / 1024;
+        }
+    }
+    return -1;
+}
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
 }
 
 // Waits for the window, lets the game run (switching through the five
 // levels and the closing scene with the RIGHT arrow when asked to), checks
 // the window's size and closes it.
 RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
+    const auto started = std::chrono::steady_clock::now();
     ProgramRun run(tavixtest::tavixBinary(), assets.dir());
     XWindowProbe probe;
     EXPECT_TRUE(probe.connected()) << "no X display";
     if (!probe.waitForWindow(c.title, run.pid(), 30s)) {
         ADD_FAILURE() << "no window titled '" << c.title << "'";
         return run.wait(30s);
+    }
+    if (c.firstFrameWithin.count() > 0) {
+        // Waits longer, so that a slow first frame is measured, not a hang.
+        EXPECT_TRUE(probe.waitForPixel(2, 2, showsTheSky, 60s)) << "no frame shows the sky";
+        const auto firstFrame =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        std::cout << "first frame after " << firstFrame.count() << " ms\n";
+        EXPECT_LE(firstFrame, c.firstFrameWithin);
     }
     if (c.outcome == Outcome::PlaysEveryLevel) {
         // Held for several frames: a press and its release within one frame
@@ -235,6 +393,14 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
     EXPECT_EQ(probe.width(), c.width);
     EXPECT_EQ(probe.height(), c.height);
     EXPECT_TRUE(run.running()) << "the game ended before its window was closed";
+    if (c.residentMegabytesBelow > 0) {
+        const long peak = peakResidentMegabytes(run.pid());
+        std::cout << "peak resident memory " << peak << " MB\n";
+        if (!sanitized()) {
+            EXPECT_GE(peak, 0);
+            EXPECT_LT(peak, c.residentMegabytesBelow);
+        }
+    }
     probe.requestClose();
     return run.wait(60s);
 }
@@ -253,7 +419,8 @@ TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
     EXPECT_EQ(result.exitCode, c.outcome == Outcome::StopsAtGate ? 1 : 0) << result.output << result.errors;
     EXPECT_EQ(result.output.rfind("Set shaders \n", 0), 0u) << result.output;
     for (const std::string& message : c.messages) {
-        EXPECT_NE(result.output.find(message), std::string::npos) << "missing: " << message << "\n" << result.output;
+        EXPECT_TRUE(result.output.find(message) != std::string::npos || result.errors.find(message) != std::string::npos)
+            << "missing: " << message << "\n" << result.output << result.errors;
     }
     EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;

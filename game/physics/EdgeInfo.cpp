@@ -10,6 +10,11 @@
 namespace phys {
 namespace {
 
+// The grid is shifted by this share of a cell, so that round coordinates
+// (0, 1.5, 2) lie inside cells: a corner near a cell's side is looked for in
+// the cells on both sides, up to eight of them.
+constexpr double kCellShift = 0.3718;
+
 std::uint64_t mix(std::uint64_t h, double value)
 {
     std::uint64_t bits = 0;
@@ -117,7 +122,7 @@ private:
     {
         CellIndex cell{};
         for (int axis = 0; axis < 3; ++axis) {
-            cell.c[axis] = std::floor(double(p[axis]) / cell_);
+            cell.c[axis] = std::floor(double(p[axis]) / cell_ + kCellShift);
         }
         return cell;
     }
@@ -128,9 +133,9 @@ private:
     {
         double low[3], high[3];
         for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::floor((double(p[axis]) - tolerance_) / cell_);
+            low[axis] = std::floor((double(p[axis]) - tolerance_) / cell_ + kCellShift);
             // The cell is eight tolerances wide: never more than two.
-            high[axis] = std::min(std::floor((double(p[axis]) + tolerance_) / cell_), low[axis] + 1.0);
+            high[axis] = std::min(std::floor((double(p[axis]) + tolerance_) / cell_ + kCellShift), low[axis] + 1.0);
         }
         int count = 0;
         for (double x = low[0]; x <= high[0]; ++x) {

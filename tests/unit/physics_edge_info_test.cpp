@@ -72,13 +72,20 @@ Triangles roundFace()
     return t;
 }
 
-// Corners given twice, a little apart, on both sides of x = 1 and z = 1:
-// Bullet counts corners closer than 0.0001 as shared.
+// Corners given twice, 0.00004 to 0.00005 apart: Bullet counts corners
+// closer than 0.0001 as shared. Pairs of triangles side by side, each a
+// little further along, so that some pair has its two copies on either side
+// of any grid the neighbours are looked up in.
 Triangles nearlySharedCorners()
 {
     Triangles t{"nearly shared corners", {}, {}};
-    t.vertices = {0, 0, 0, 1, 0, 0, 0, 0, 1, 0.99996f, 0, 0.00003f, 0.00005f, 0, 0.99997f, 1, 0.5f, 1};
-    t.indices = {0, 2, 1, 3, 4, 5};
+    for (int i = 0; i < 24; ++i) {
+        const float x = 3.0f * float(i) + 0.00005f * float(i);
+        const int first = int(t.vertices.size() / 3);
+        t.vertices.insert(t.vertices.end(), {x, 0, 0, x + 1, 0, 0, x, 0, 1});
+        t.vertices.insert(t.vertices.end(), {x + 0.99996f, 0, 0.00003f, x + 0.00004f, 0, 0.99997f, x + 1, 0.5f, 1});
+        t.indices.insert(t.indices.end(), {first, first + 2, first + 1, first + 3, first + 4, first + 5});
+    }
     return t;
 }
 

@@ -76,7 +76,21 @@ struct Winding {
     double z = 0.0;
 };
 
-} // namespace
+// Four corners left: the first, its neighbours and the one across. They are
+// split between the neighbours unless the first corner or the one across
+// turns back, which puts that diagonal outside.
+void closeQuad(std::vector<uint32_t>& out, const std::vector<Vertex>& face, const Winding& winding, uint32_t cur,
+               uint32_t prev, uint32_t next, uint32_t across)
+{
+    const auto at = [&](uint32_t k) -> const Vector3& { return face[k].position; };
+    if (winding.turn(at(prev), at(cur), at(next)) < 0 || winding.turn(at(next), at(across), at(prev)) < 0) {
+        emitTriangle(out, prev, cur, across);
+        emitTriangle(out, cur, next, across);
+        return;
+    }
+    emitTriangle(out, cur, prev, next);
+    emitTriangle(out, prev, next, across);
+}
 
 // Ear clipping. A corner is an ear when the angle between its two edges lies
 // strictly between 0 and 180 degrees (a NaN angle from a zero-length edge
@@ -91,17 +105,11 @@ struct Winding {
 // neighbours of a cut ear change, so the scan remembers which corners failed
 // with their present neighbours and goes on from the first one that has not:
 // the same ears in the same order, at one test per corner plus two per ear.
-void ObjFileLoader::triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices)
+// Kept out of line, so that triangles and quads, the faces of nearly every
+// model, pay nothing for it.
+[[gnu::noinline]] void clipEars(std::vector<uint32_t>& out, const std::vector<Vertex>& face)
 {
-    const std::vector<Vertex>& face = faceVertices;
     const size_t n = face.size();
-    if (n < 3 || n > std::numeric_limits<uint32_t>::max() - 1)
-        return;
-    if (n == 3) {
-        out.insert(out.end(), {0u, 1u, 2u});
-        return;
-    }
-
     const auto end = static_cast<uint32_t>(n); // the scan has passed the last corner
     const Winding winding(face);
     Ring ring(end);
@@ -162,21 +170,26 @@ void ObjFileLoader::triangulate(std::vector<uint32_t>& out, const std::vector<Ve
         }
     }
 
-    // Four corners left: the first, its neighbours and the one across. They
-    // are split between the neighbours unless the first corner or the one
-    // across turns back, which puts that diagonal outside.
-    const uint32_t cur = first;
-    const uint32_t prev = ring.prev[cur];
-    const uint32_t next = ring.next[cur];
-    const uint32_t across = ring.next[next];
-    const auto at = [&](uint32_t k) -> const Vector3& { return face[k].position; };
-    if (winding.turn(at(prev), at(cur), at(next)) < 0 || winding.turn(at(next), at(across), at(prev)) < 0) {
-        emitTriangle(out, prev, cur, across);
-        emitTriangle(out, cur, next, across);
+    closeQuad(out, face, winding, first, ring.prev[first], ring.next[first], ring.next[ring.next[first]]);
+}
+
+} // namespace
+
+void ObjFileLoader::triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices)
+{
+    const std::vector<Vertex>& face = faceVertices;
+    const size_t n = face.size();
+    if (n < 3 || n > std::numeric_limits<uint32_t>::max() - 1)
+        return;
+    if (n == 3) {
+        out.insert(out.end(), {0u, 1u, 2u});
         return;
     }
-    emitTriangle(out, cur, prev, next);
-    emitTriangle(out, prev, next, across);
+    if (n == 4) {
+        closeQuad(out, face, Winding(face), 0, 3, 1, 2);
+        return;
+    }
+    clipEars(out, face);
 }
 
 } // namespace objl

@@ -12,6 +12,13 @@ namespace {
 
 constexpr float kMeshMargin = 0.04f;
 
+// Both searches for the neighbours of a mesh's triangles give the same
+// inner-edge information. Bullet's own costs one test for each pair of
+// triangles whose boxes overlap, which grows with the square of the count
+// where many overlap, but it needs no table: for a few dozen triangles it is
+// the quicker.
+constexpr std::size_t kBulletsEdgeSearchUpTo = 64;
+
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A triangle's corners from its smallest position on, in its own turn, so
@@ -176,8 +183,12 @@ TriangleMeshGeometry* World::cookTriangleMesh(const std::vector<glm::vec3>& posi
     // some steps.
     mesh->shape->setMargin(kMeshMargin);
     mesh->edgeInfo = std::make_unique<btTriangleInfoMap>();
-    generateInternalEdgeInfo(*mesh->triangles, mesh->vertices, mesh->indices, *mesh->edgeInfo);
-    mesh->shape->setTriangleInfoMap(mesh->edgeInfo.get());
+    if (triangles <= kBulletsEdgeSearchUpTo) {
+        btGenerateInternalEdgeInfo(mesh->shape.get(), mesh->edgeInfo.get());
+    } else {
+        generateInternalEdgeInfo(*mesh->triangles, mesh->vertices, mesh->indices, *mesh->edgeInfo);
+        mesh->shape->setTriangleInfoMap(mesh->edgeInfo.get());
+    }
     return mesh;
 }
 

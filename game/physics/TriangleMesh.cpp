@@ -11,6 +11,7 @@ namespace phys {
 namespace {
 
 constexpr float kMeshMargin = 0.04f;
+constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
 
 // Both searches for the neighbours of a mesh's triangles give the same
 // inner-edge information. Bullet's own costs one test for each pair of
@@ -56,19 +57,20 @@ struct TriangleKey {
         return corner[0] == other.corner[0] && corner[1] == other.corner[1] && corner[2] == other.corner[2];
     }
 
-    std::uint64_t hash() const
+    // The same for a triangle listed from any corner (and, which the key
+    // then tells apart, for the triangle turned over).
+    static std::uint64_t hash(const std::vector<glm::vec3>& positions, const std::uint32_t* indices)
     {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (const glm::vec3& c : corner) {
-            for (int k = 0; k < 3; ++k) {
-                std::uint32_t bits = 0;
-                std::memcpy(&bits, &c[k], sizeof bits);
-                h ^= bits;
-                h *= 0xFF51AFD7ED558CCDull;
-                h ^= h >> 33;
-            }
+        std::uint64_t sum = 0;
+        for (int k = 0; k < 3; ++k) {
+            const glm::vec3 p = positions[indices[k]] + glm::vec3(0.0f); // -0 as 0
+            std::uint32_t bits[3];
+            std::memcpy(bits, &p[0], sizeof bits);
+            std::uint64_t h = ((std::uint64_t(bits[0]) << 32) | bits[1]) * 0xFF51AFD7ED558CCDull;
+            h ^= (h >> 29) ^ (std::uint64_t(bits[2]) * 0xC4CEB9FE1A85EC53ull);
+            sum += h ^ (h >> 32);
         }
-        return h;
+        return sum;
     }
 };
 
@@ -83,15 +85,20 @@ std::vector<int> usableTriangles(const std::vector<glm::vec3>& positions, const 
     std::vector<int> kept;
     const std::size_t count = indices.size() / 3;
     if (positions.size() > std::size_t(std::numeric_limits<int>::max()) ||
-        count > std::numeric_limits<std::uint32_t>::max()) {
+        count > std::numeric_limits<std::uint32_t>::max() / 2) {
         return kept;
     }
-    std::vector<bool> keep(count, false);
-    struct Candidate {
-        std::uint64_t hash;
-        std::uint32_t triangle;
+    // The triangles kept so far, by hash, in a table of twice as many slots.
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t triangle = kEmpty;
     };
-    std::vector<Candidate> candidates;
+    std::size_t size = 1;
+    while (size < 2 * count) {
+        size *= 2;
+    }
+    std::vector<Slot> table(size);
+    kept.reserve(3 * count);
     for (std::size_t t = 0; t < count; ++t) {
         const std::uint32_t* corner = &indices[3 * t];
         const bool present = std::all_of(corner, corner + 3, [&](std::uint32_t i) {
@@ -104,41 +111,19 @@ std::vector<int> usableTriangles(const std::vector<glm::vec3>& positions, const 
         if (glm::cross(positions[corner[1]] - a, positions[corner[2]] - a) == glm::vec3(0.0f)) {
             continue;
         }
-        keep[t] = true;
-        candidates.push_back({TriangleKey(positions, corner).hash(), std::uint32_t(t)});
-    }
-
-    // Equal triangles have equal hashes: sorted by hash, each run of one hash
-    // is walked in the order of the file, and a triangle equal to one seen
-    // before in its run is left out. A run nearly always holds one triangle.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.triangle < b.triangle;
-    });
-    std::vector<TriangleKey> seen;
-    for (std::size_t run = 0; run < candidates.size();) {
-        std::size_t end = run + 1;
-        while (end < candidates.size() && candidates[end].hash == candidates[run].hash) {
-            ++end;
-        }
-        if (end - run > 1) {
-            seen.clear();
-            for (std::size_t k = run; k < end; ++k) {
-                const TriangleKey key(positions, &indices[3 * std::size_t(candidates[k].triangle)]);
-                if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
-                    keep[candidates[k].triangle] = false;
-                } else {
-                    seen.push_back(key);
-                }
+        const std::uint64_t hash = TriangleKey::hash(positions, corner);
+        std::size_t slot = hash & (size - 1);
+        bool repeated = false;
+        for (; table[slot].triangle != kEmpty; slot = (slot + 1) & (size - 1)) {
+            if (table[slot].hash == hash &&
+                TriangleKey(positions, corner) == TriangleKey(positions, &indices[3 * std::size_t(table[slot].triangle)])) {
+                repeated = true;
+                break;
             }
         }
-        run = end;
-    }
-    std::vector<Candidate>().swap(candidates);
-
-    kept.reserve(3 * std::size_t(std::count(keep.begin(), keep.end(), true)));
-    for (std::size_t t = 0; t < count; ++t) {
-        if (keep[t]) {
-            kept.insert(kept.end(), &indices[3 * t], &indices[3 * t] + 3);
+        if (!repeated) {
+            table[slot] = {hash, std::uint32_t(t)};
+            kept.insert(kept.end(), corner, corner + 3);
         }
     }
     return kept;
@@ -169,10 +154,9 @@ TriangleMeshGeometry* World::cookTriangleMesh(const std::vector<glm::vec3>& posi
         std::vector<int>().swap(mesh->indices);
         return mesh;
     }
-    mesh->vertices.reserve(positions.size() * 3);
-    for (const glm::vec3& p : positions) {
-        mesh->vertices.insert(mesh->vertices.end(), {p.x, p.y, p.z});
-    }
+    static_assert(sizeof(glm::vec3) == 3 * sizeof(btScalar), "positions are copied as rows of three floats");
+    mesh->vertices.resize(positions.size() * 3);
+    std::memcpy(mesh->vertices.data(), positions.data(), positions.size() * sizeof(glm::vec3));
     mesh->triangles = std::make_unique<btTriangleIndexVertexArray>(
         int(mesh->indices.size() / 3), mesh->indices.data(), int(3 * sizeof(int)), int(positions.size()),
         mesh->vertices.data(), int(3 * sizeof(btScalar)));

@@ -115,7 +115,6 @@ private:
     struct CellIndex {
         double c[3];
         bool operator<(const CellIndex& o) const { return std::lexicographical_compare(c, c + 3, o.c, o.c + 3); }
-        bool operator==(const CellIndex& o) const { return c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2]; }
     };
 
     CellIndex cellOf(const btVector3& p) const

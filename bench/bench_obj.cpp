@@ -1,6 +1,8 @@
 // OBJ loading: our loader next to tinyobjloader on the same files in the same
 // run, for every game model and for two generated grids (a quarter and a full
-// million triangles) that show how load time grows with file size.
+// million triangles) that show how load time grows with file size. Then the
+// face triangulation alone: every game model's faces, and one round face of
+// up to 100,000 corners, convex and as a star.
 #include "engine/objl/ObjFileLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -13,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -104,6 +108,62 @@ void loadWithTinyObj(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
 }
 
+// The faces of a model file as the loader builds them, for timing the
+// triangulation alone.
+std::vector<std::vector<objl::Vertex>> facesOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<objl::Vector3> positions, normals;
+    std::vector<objl::Vector2> textureCoordinates;
+    std::vector<std::vector<objl::Vertex>> faces;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream values(line);
+        std::string token;
+        values >> token;
+        float x = 0, y = 0, z = 0;
+        if (token == "v" && values >> x >> y >> z)
+            positions.emplace_back(x, y, z);
+        else if (token == "vt" && values >> x >> y)
+            textureCoordinates.emplace_back(x, y);
+        else if (token == "vn" && values >> x >> y >> z)
+            normals.emplace_back(x, y, z);
+        else if (token == "f") {
+            faces.emplace_back();
+            objl::ObjFileLoader::buildFaceVertices(faces.back(), positions, textureCoordinates, normals, line);
+        }
+    }
+    return faces;
+}
+
+void triangulateFaces(benchmark::State& state, const std::vector<std::vector<objl::Vertex>>& faces)
+{
+    size_t triangles = 0;
+    std::vector<uint32_t> indices;
+    for (auto _ : state) {
+        triangles = 0;
+        for (const std::vector<objl::Vertex>& face : faces) {
+            indices.clear();
+            objl::ObjFileLoader::triangulate(indices, face);
+            triangles += indices.size() / 3;
+        }
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["triangles"] = double(triangles);
+}
+
+// One face of n corners on a circle of radius 1.4, every other corner
+// pulled in to 1.2 for the star (those corners turn back).
+std::vector<objl::Vertex> roundFace(size_t n, bool star)
+{
+    std::vector<objl::Vertex> face(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double angle = 2 * 3.14159265358979 * double(k) / double(n);
+        const double radius = star && k % 2 ? 1.2 : 1.4;
+        face[k].position = objl::Vector3(float(radius * std::cos(angle)), 1.5f, float(-radius * std::sin(angle)));
+    }
+    return face;
+}
+
 // Keeps the mean time of every benchmark so that the ratios can be printed
 // after the usual table.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -146,6 +206,26 @@ void printSummary(const SummaryReporter& reporter, const std::vector<Model>& gen
     }
 }
 
+// Every game model's faces, and one large round face as a convex polygon and
+// as a star, at several corner counts.
+void registerTriangulation(const std::vector<Model>& models)
+{
+    for (const Model& m : models) {
+        benchmark::RegisterBenchmark(("obj_triangulate/" + m.name).c_str(), triangulateFaces, facesOf(m.path))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const bool star : {false, true}) {
+        for (const size_t corners : {1000u, 10000u, 20000u, 100000u}) {
+            const std::string name =
+                std::string("obj_triangulate/") + (star ? "star_face/" : "round_face/") + std::to_string(corners);
+            benchmark::RegisterBenchmark(name.c_str(), triangulateFaces,
+                                         std::vector<std::vector<objl::Vertex>>{roundFace(corners, star)})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(corners > 10000 ? 1 : 5);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +263,8 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(minSeconds);
     }
+
+    registerTriangulation(std::vector<Model>(models.begin(), models.end() - long(generated.size())));
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,13 +1,30 @@
 // CPU time of one physics step on a course the size of the game's levels:
 // 40 kinematic boxes (a quarter of them moving every step), 10 static
-// triangle-mesh pieces and the ball resting on the first slab.
+// triangle-mesh pieces and the ball resting on the first slab. Then cooking:
+// the game's cooked models, and what a model costs at start-up (loading and
+// cooking, as a level does) with a face of many corners or a pile of
+// triangles without area added to the obstacle model.
 
+#include "engine/Mesh.h"
 #include "game/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
 #include <vector>
 
 namespace {
@@ -140,6 +157,154 @@ void BM_PhysicsStepBallRollingOnMesh(benchmark::State& state)
     state.counters["ball_y"] = ball->getPose().p.y;
 }
 BENCHMARK(BM_PhysicsStepBallRollingOnMesh)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+namespace fs = std::filesystem;
+
+// The loader writes progress lines; they are not what is measured.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Meshes say goodbye with printf, the loader with std::cout.
+class QuietStdout {
+public:
+    QuietStdout() : saved_(std::cout.rdbuf(&null_))
+    {
+        std::fflush(stdout);
+        savedFd_ = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        dup2(savedFd_, STDOUT_FILENO);
+        close(savedFd_);
+        std::cout.rdbuf(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    NullBuffer null_;
+    std::streambuf* saved_;
+    int savedFd_ = -1;
+};
+
+std::string gameModel(const std::string& file) { return std::string(TAVIX_SOURCE_DIR) + "/assets/objects/" + file; }
+
+void BM_CookGameModel(benchmark::State& state, const std::string& file)
+{
+    const QuietStdout quiet;
+    const std::shared_ptr<Mesh> mesh = Mesh::loadObj(gameModel(file));
+    phys::World world;
+    for (auto _ : state) {
+        phys::TriangleMeshGeometry* geometry = world.cookTriangleMesh(mesh->positions, mesh->indices);
+        benchmark::DoNotOptimize(geometry);
+        world.releaseTriangleMesh(geometry);
+    }
+    state.counters["triangles"] = double(mesh->indices.size() / 3);
+}
+BENCHMARK_CAPTURE(BM_CookGameModel, test, std::string("test.obj"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CookGameModel, ramp, std::string("ramp.obj"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CookGameModel, arrow, std::string("arrow.obj"))->Unit(benchmark::kMicrosecond);
+
+// The obstacle model with something added, written once into a folder of
+// its own that goes when the program ends.
+class SpoiledModels {
+public:
+    SpoiledModels()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavix-bench-physics-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        dir_ = pattern;
+    }
+    ~SpoiledModels() { fs::remove_all(dir_); }
+
+    // kind "plain": the model as it is; "star_face": one face of n corners,
+    // every other one turning back; "no_area": n faces "f 1 1 1".
+    const std::string& path(const std::string& kind, long n)
+    {
+        const std::string name = kind + "_" + std::to_string(n) + ".obj";
+        auto found = paths_.find(name);
+        if (found != paths_.end())
+            return found->second;
+        std::ifstream in(gameModel("test.obj"));
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string base = text.str();
+        std::ostringstream obj;
+        obj << base;
+        if (kind == "star_face") {
+            long first = 1;
+            for (std::size_t at = base.find("\nv "); at != std::string::npos; at = base.find("\nv ", at + 1))
+                ++first;
+            obj.precision(7);
+            for (long k = 0; k < n; ++k) {
+                const double angle = 6.283185307179586 * double(k) / double(n);
+                const double radius = k % 2 ? 1.2 : 1.4;
+                obj << "v " << radius * std::cos(angle) << " 1.5 " << -radius * std::sin(angle) << "\n";
+            }
+            obj << "f";
+            for (long k = 0; k < n; ++k)
+                obj << ' ' << first + k;
+            obj << "\n";
+        } else if (kind == "no_area") {
+            for (long k = 0; k < n; ++k)
+                obj << "f 1 1 1\n";
+        }
+        const std::string file = (dir_ / name).string();
+        std::ofstream(file) << obj.str();
+        return paths_[name] = file;
+    }
+
+private:
+    fs::path dir_;
+    std::map<std::string, std::string> paths_;
+};
+
+SpoiledModels& spoiledModels()
+{
+    static SpoiledModels models;
+    return models;
+}
+
+// What a level pays at start-up for its obstacle model: reading the file
+// (with its faces triangulated) and cooking the mesh for the physics.
+void BM_ModelStartUp(benchmark::State& state, const std::string& kind)
+{
+    const std::string& path = spoiledModels().path(kind, state.range(0));
+    const QuietStdout quiet;
+    std::size_t triangles = 0;
+    for (auto _ : state) {
+        phys::World world;
+        const std::shared_ptr<Mesh> mesh = Mesh::loadObj(path);
+        phys::TriangleMeshGeometry* geometry = world.cookTriangleMesh(mesh->positions, mesh->indices);
+        benchmark::DoNotOptimize(geometry);
+        triangles = mesh->indices.size() / 3;
+    }
+    state.counters["drawn_triangles"] = double(triangles);
+}
+BENCHMARK_CAPTURE(BM_ModelStartUp, plain, std::string("plain"))->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModelStartUp, star_face, std::string("star_face"))
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ModelStartUp, no_area, std::string("no_area"))
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -265,7 +265,9 @@ std::shared_ptr<Mesh> Mesh::loadObj(const std::string& path) {
         normals.emplace_back(v.normal.x, v.normal.y, v.normal.z);
         uvs.emplace_back(v.textureCoordinate.x, v.textureCoordinate.y);
     }
-    return makeMesh(std::move(positions), std::move(normals), std::move(uvs), std::move(loader.indices));
+    auto mesh = makeMesh(std::move(positions), std::move(normals), std::move(uvs), std::move(loader.indices));
+    mesh->source = path;
+    return mesh;
 }
 
 void Mesh::computeTangents() {

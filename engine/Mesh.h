@@ -48,6 +48,8 @@ public:
     std::vector<glm::vec3> tangents;
     std::vector<glm::vec2> uvs;
     std::vector<uint32_t> indices;
+    // The file a loaded mesh was read from; empty for generated meshes.
+    std::string source;
 
     GLuint vao = 0;
     GLuint positionBuffer = 0;

@@ -120,8 +120,8 @@ phys::TriangleMeshGeometry* Scene::cookTriangleMesh(std::shared_ptr<Mesh> mesh)
 {
     static const std::vector<glm::vec3> noPositions;
     static const std::vector<std::uint32_t> noIndices;
-    phys::TriangleMeshGeometry* geometry =
-        world->cookTriangleMesh(mesh ? mesh->positions : noPositions, mesh ? mesh->indices : noIndices);
+    phys::TriangleMeshGeometry* geometry = world->cookTriangleMesh(
+        mesh ? mesh->positions : noPositions, mesh ? mesh->indices : noIndices, mesh ? mesh->source : std::string());
     cookedMeshes.push_back(geometry);
     return geometry;
 }

@@ -142,12 +142,21 @@ public:
     // With a null, empty or released geometry the actor exists but touches nothing.
     [[nodiscard]] Actor* createStaticMesh(const Pose& pose, TriangleMeshGeometry* geometry);
 
-    // Copies the triangles (dropping those with missing corners) and never
-    // returns null; the caller owns the result and gives it back with
-    // releaseTriangleMesh. Actors still built on it keep it alive until they
-    // are released; ~World frees whatever is left.
+    // The most triangles one mesh can hold: Bullet's bounding-volume tree
+    // keeps 21 bits of a triangle's number.
+    static constexpr std::size_t kMaxMeshTriangles = std::size_t(1) << 21;
+
+    // Copies the triangles and never returns null. Triangles with missing or
+    // non-finite corners, without area, or listed before with the same
+    // corners in the same turn are left out. A mesh with no triangle left, or
+    // with more than kMaxMeshTriangles, touches nothing; a line on standard
+    // error says so, naming the mesh by `name` where one is given. The caller
+    // owns the result and gives it back with releaseTriangleMesh. Actors
+    // still built on it keep it alive until they are released; ~World frees
+    // whatever is left.
     [[nodiscard]] TriangleMeshGeometry* cookTriangleMesh(const std::vector<glm::vec3>& positions,
-                                           const std::vector<std::uint32_t>& indices);
+                                                         const std::vector<std::uint32_t>& indices,
+                                                         const std::string& name = {});
     void releaseTriangleMesh(TriangleMeshGeometry* geometry);
 
     // Exactly one simulation step of dt seconds (none when dt <= 0 or when
@@ -169,6 +178,8 @@ public:
     // Live object counts, for leak checks.
     std::size_t actorCount() const;
     std::size_t triangleMeshCount() const;
+    // The triangles a cooked mesh kept; 0 for one that touches nothing.
+    std::size_t keptTriangles(const TriangleMeshGeometry* geometry) const;
 
     // The layer's own state of the world; opaque outside the layer.
     struct Impl;

@@ -323,4 +323,13 @@ std::size_t World::actorCount() const
 
 std::size_t World::triangleMeshCount() const { return impl_->meshes.size(); }
 
+std::size_t World::keptTriangles(const TriangleMeshGeometry* geometry) const
+{
+    const auto& meshes = impl_->meshes;
+    if (std::find(meshes.begin(), meshes.end(), geometry) == meshes.end() || !geometry->shape) {
+        return 0;
+    }
+    return geometry->indices.size() / 3;
+}
+
 } // namespace phys

@@ -101,6 +101,13 @@ inline Actor* actorOf(const btCollisionObject* object)
     return object ? static_cast<Actor*>(object->getUserPointer()) : nullptr;
 }
 
+// Fills the map with Bullet's inner-edge information for the triangles of a
+// mesh interface built over these vertices and indices (one part), as
+// btGenerateInternalEdgeInfo does, but looking for neighbours through shared
+// edges, in time that grows with the number of triangles only.
+void generateInternalEdgeInfo(btStridingMeshInterface& mesh, const std::vector<btScalar>& vertices,
+                              const std::vector<int>& indices, btTriangleInfoMap& info);
+
 // Moves sphere contacts on triangle meshes so that a ball rolls over the
 // edges between triangles as over one flat surface.
 bool adjustMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* wrap0, int part0, int index0,

@@ -7,12 +7,17 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +103,78 @@ std::string truncatedDds() {
     return bytes;
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    all.reserve(text.size() * std::size_t(times));
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+// The number of "v" lines of an OBJ text: new corners are numbered after them.
+int positionCount(const std::string& obj) {
+    std::istringstream lines(obj);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        count += line.rfind("v ", 0) == 0;
+    }
+    return count;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One face of `corners` corners round the model's top: a star whose every
+// other corner turns back.
+std::string starFace(int firstPosition, int corners) {
+    std::ostringstream obj;
+    obj.precision(7);
+    for (int k = 0; k < corners; ++k) {
+        const double angle = 6.283185307179586 * k / corners;
+        const double radius = k % 2 ? 1.2 : 1.4;
+        obj << "v " << radius * std::cos(angle) << " 1.5 " << -radius * std::sin(angle) << "\n";
+    }
+    obj << "f";
+    for (int k = 0; k < corners; ++k) {
+        obj << ' ' << firstPosition + k;
+    }
+    obj << "\n";
+    return obj.str();
+}
+
+// At least `triangles` triangles, none like another, as 64-corner faces:
+// each face gives 62 triangles from 64 corners, the fewest bytes per
+// triangle that a model can take.
+std::string manyTriangles(int firstPosition, long triangles) {
+    const int corners = 64;
+    const long faces = (triangles + corners - 3) / (corners - 2);
+    std::string obj;
+    obj.reserve(std::size_t(faces) * corners * 30);
+    char line[64];
+    for (long f = 0; f < faces; ++f) {
+        const double x = 0.01 * double(f % 200) - 1.0, z = 0.01 * double(f / 200) - 1.0;
+        for (int k = 0; k < corners; ++k) {
+            const double angle = 6.283185307179586 * k / corners;
+            std::snprintf(line, sizeof line, "v %.5f 1.6 %.5f\n", x + 0.004 * std::cos(angle),
+                          z - 0.004 * std::sin(angle));
+            obj += line;
+        }
+    }
+    for (long f = 0; f < faces; ++f) {
+        obj += 'f';
+        for (int k = 0; k < corners; ++k) {
+            obj += ' ' + std::to_string(firstPosition + f * corners + k);
+        }
+        obj += '\n';
+    }
+    return obj;
+}
+
 enum class Outcome {
     Plays,            // starts, runs a second, ends when its window is closed
     PlaysEveryLevel,  // the same, switching through every level on the way
@@ -108,11 +185,12 @@ struct BadInputCase {
     std::string name;
     std::function<void(const TempAssets&)> spoil;
     Outcome outcome;
-    std::vector<std::string> messages; // each must appear in the output
+    std::vector<std::string> messages; // each must appear in the output or the error output
     std::string title = "Tavix bad input";
     int width = 320;
     int height = 240;
     std::uint64_t mostResidentBytes = kMostResidentBytes;
+    std::chrono::seconds firstFrameWithin = kFirstFrameWithin;
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
@@ -152,6 +230,21 @@ std::vector<BadInputCase> cases() {
     const std::function<std::string()> missing;
     const auto junk = [](std::size_t size) { return [size] { return garbage(size); }; };
     const std::string settingsGone = "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
+    // Appends to a model in the copy of assets/: the text made for it from
+    // the number of its positions.
+    const auto extendModel = [](const std::string& file, std::function<std::string(int)> extra) {
+        return [file, extra](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            const fs::path path = a.assets() / file;
+            const std::string obj = readFile(path);
+            writeFile(path, obj + extra(positionCount(obj) + 1));
+        };
+    };
+    const auto withinLimits = [](std::chrono::seconds firstFrame, std::uint64_t bytes, BadInputCase c) {
+        c.firstFrameWithin = firstFrame;
+        c.mostResidentBytes = bytes;
+        return c;
+    };
 
     return {
         {"EmptySettings", withSettings(""), Outcome::Plays, {}, "Tavix", 800, 800},
@@ -328,6 +421,28 @@ std::vector<BadInputCase> cases() {
          "Tavix",
          800,
          800},
+        // The obstacle model is cooked for the physics in level 1. Bullet's
+        // tree keeps 21 bits of a triangle's number: beyond 2,097,152
+        // triangles the model is drawn but does not collide. Reading a 66 MB
+        // model of over two million triangles takes the OBJ loader, which
+        // keeps every corner twice, the mesh and its copy on the GPU about
+        // 500 MB and a few seconds, hence the wider limits of this row.
+        withinLimits(15s, 700'000'000,
+                     {"CookedModelBeyondWhatThePhysicsCanHold",
+                      extendModel("objects/test.obj", [](int first) { return manyTriangles(first, 2097153); }),
+                      Outcome::Plays,
+                      {"[Physics] Triangle mesh 'assets/objects/test.obj' has ",
+                       " triangles, more than the 2097152 one mesh can hold: it will not collide\n"}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytes,
+                     {"FaceOfFortyThousandCorners",
+                      extendModel("objects/test.obj", [](int first) { return starFace(first, 40000); }),
+                      Outcome::Plays,
+                      {}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytes,
+                     {"CookedModelFullOfTrianglesWithoutArea",
+                      extendModel("objects/test.obj", [](int) { return repeated("f 1 1 1\n", 200000); }),
+                      Outcome::Plays,
+                      {}}),
     };
 }
 
@@ -343,8 +458,8 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
         return run.wait(30s);
     }
     // Every file of level 1 is read between the window and its first frame.
-    EXPECT_TRUE(probe.waitForPixel(2, 2, tavixtest::showsTheSky, kFirstFrameWithin))
-        << "no frame within " << kFirstFrameWithin.count() << " s of the window; the corner is "
+    EXPECT_TRUE(probe.waitForPixel(2, 2, tavixtest::showsTheSky, c.firstFrameWithin))
+        << "no frame within " << c.firstFrameWithin.count() << " s of the window; the corner is "
         << testing::PrintToString(probe.pixel(2, 2).value_or(std::array<int, 3>{-1, -1, -1}));
     if (c.outcome == Outcome::PlaysEveryLevel) {
         // Held for several frames: a press and its release within one frame
@@ -382,7 +497,8 @@ TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
     EXPECT_EQ(result.exitCode, c.outcome == Outcome::StopsAtGate ? 1 : 0) << result.output << result.errors;
     EXPECT_EQ(result.output.rfind("Set shaders \n", 0), 0u) << result.output;
     for (const std::string& message : c.messages) {
-        EXPECT_NE(result.output.find(message), std::string::npos) << "missing: " << message << "\n" << result.output;
+        EXPECT_TRUE(result.output.find(message) != std::string::npos || result.errors.find(message) != std::string::npos)
+            << "missing: " << message << "\n" << result.output << result.errors;
     }
     EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;

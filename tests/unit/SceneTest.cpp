@@ -323,6 +323,19 @@ TEST_F(SceneTest, ClearDeletesTheCourseBackToFrontAndFreesWhatTheWorldHeld)
     }
 }
 
+// A model that gives the physics nothing to hold is named by its file.
+TEST_F(SceneTest, CookingNamesTheModelThatWillNotCollide)
+{
+    const std::string path = std::string(TAVIX_TEST_DATA_DIR) + "/obj/faces_too_small.obj";
+    auto mesh = Mesh::loadObj(path);
+    EXPECT_EQ(mesh->source, path);
+    ::testing::internal::CaptureStderr();
+    phys::TriangleMeshGeometry* geometry = scene.cookTriangleMesh(mesh);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[Physics] Triangle mesh '" + path + "' without usable triangles: it will not collide\n");
+    EXPECT_EQ(scene.getWorld()->keptTriangles(geometry), 0u);
+}
+
 TEST_F(SceneTest, RenderWithoutCameraSaysSoAndDrawsNothing)
 {
     ::testing::internal::CaptureStdout();

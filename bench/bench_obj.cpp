@@ -5,6 +5,8 @@
 // up to 100,000 corners, convex and as a star.
 #include "engine/objl/ObjFileLoader.h"
 
+#include "bench/QuietOutput.h"
+
 #include <benchmark/benchmark.h>
 #include <tiny_obj_loader.h>
 
@@ -26,26 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The loader writes progress lines; the benchmark measures the formatting
-// but not the terminal.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-class QuietStdout {
-public:
-    QuietStdout() : saved_(std::cout.rdbuf(&null_)) {}
-    ~QuietStdout() { std::cout.rdbuf(saved_); }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    NullBuffer null_;
-    std::streambuf* saved_;
-};
 
 // A wavy n x n grid of quads, two triangles each, with positions, texture
 // coordinates and normals, written the way modelling tools write them.
@@ -80,7 +62,7 @@ void loadWithOurs(benchmark::State& state, const std::string& path)
 {
     size_t triangles = 0;
     for (auto _ : state) {
-        QuietStdout quiet;
+        QuietCout quiet;
         objl::ObjFileLoader loader;
         loader.readObjFile(path);
         triangles = loader.indices.size() / 3;

@@ -8,6 +8,8 @@
 #include "engine/Mesh.h"
 #include "game/physics/PhysicsWorld.h"
 
+#include "bench/QuietOutput.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -159,40 +161,6 @@ void BM_PhysicsStepBallRollingOnMesh(benchmark::State& state)
 BENCHMARK(BM_PhysicsStepBallRollingOnMesh)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 namespace fs = std::filesystem;
-
-// The loader writes progress lines; they are not what is measured.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-// Meshes say goodbye with printf, the loader with std::cout.
-class QuietStdout {
-public:
-    QuietStdout() : saved_(std::cout.rdbuf(&null_))
-    {
-        std::fflush(stdout);
-        savedFd_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(savedFd_, STDOUT_FILENO);
-        close(savedFd_);
-        std::cout.rdbuf(saved_);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    NullBuffer null_;
-    std::streambuf* saved_;
-    int savedFd_ = -1;
-};
 
 std::string gameModel(const std::string& file) { return std::string(TAVIX_SOURCE_DIR) + "/assets/objects/" + file; }
 

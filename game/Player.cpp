@@ -72,10 +72,11 @@ void Player::fixedUpdate(float dt)
         steerLeft();
     applyMovement();
     // SPACE acts once, in the frame's first step.
-    if (firstStep && (jumpQueued || Input::isKeyPressed(GLFW_KEY_SPACE)))
-        jump();
-    if (firstStep)
+    if (firstStep) {
+        if (jumpQueued || Input::isKeyPressed(GLFW_KEY_SPACE))
+            jump();
         jumpQueued = false;
+    }
 
     wasGrounded = grounded;
     grounded = false;

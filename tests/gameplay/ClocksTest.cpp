@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 // The game plays the same whatever the machine's frame rate: the courses are
@@ -106,6 +107,8 @@ TEST_P(ClockTest, EveryCourseIsPlayedToItsEndAtThePaceOfTheGame)
             ASSERT_TRUE(next.completed) << report(next);
         }
     }
+    std::printf("ball x after 30 s of game time: %.3f (recorded with one step a frame: %.3f)\n", xAtCheck,
+                recordedX(checkAt));
     EXPECT_NEAR(xAtCheck, recordedX(checkAt), 1.0f);
 }
 

@@ -13,10 +13,9 @@
 #include "game/Settings.h"
 
 #include "bench/HiddenContext.h"
+#include "bench/QuietOutput.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -49,31 +48,6 @@ const std::vector<std::vector<std::string>> kPrograms = {
 
 std::string shaderPath(const std::string& name) { return name.empty() ? name : "assets/shaders/" + name; }
 
-// The loaders log what they do; the benchmark keeps the formatting but not
-// the terminal.
-class QuietOutput {
-public:
-    QuietOutput() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietOutput() {
-        std::cout.flush();
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    QuietOutput(const QuietOutput&) = delete;
-    QuietOutput& operator=(const QuietOutput&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
 void settings(benchmark::State& state) {
     for (auto _ : state) {
         const Settings read = readSettingsFile("assets/settings.ini");
@@ -82,7 +56,7 @@ void settings(benchmark::State& state) {
 }
 
 void models(benchmark::State& state) {
-    QuietOutput quiet;
+    QuietStdout quiet;
     for (auto _ : state) {
         for (const std::string& path : kModels) {
             const std::shared_ptr<Mesh> mesh = Mesh::loadObj(path);
@@ -101,7 +75,7 @@ void textureFiles(benchmark::State& state) {
 }
 
 void textures(benchmark::State& state) {
-    QuietOutput quiet;
+    QuietStdout quiet;
     for (auto _ : state) {
         for (const std::string& name : kTextures) {
             const Texture texture(name);

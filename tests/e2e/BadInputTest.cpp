@@ -36,6 +36,7 @@ using namespace std::chrono_literals;
 using tavixtest::ProgramRun;
 using tavixtest::RunResult;
 using tavixtest::TempAssets;
+using tavixtest::readFile;
 using tavixtest::XWindowProbe;
 
 const std::string kSmallWindow = "[window]\nwidth=320\nheight=240\ntitle=Tavix bad input\n";
@@ -120,13 +121,6 @@ int positionCount(const std::string& obj) {
         count += line.rfind("v ", 0) == 0;
     }
     return count;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // One face of `corners` corners round the model's top: a star whose every

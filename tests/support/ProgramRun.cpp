@@ -24,14 +24,14 @@ fs::path makeTempDir(const char* prefix) {
     return pattern;
 }
 
+} // namespace
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 TempAssets::TempAssets() : dir_(makeTempDir("tavix-assets-")) {
     fs::copy(fs::path(TAVIX_SOURCE_DIR) / "assets", assets(), fs::copy_options::recursive);

@@ -31,6 +31,9 @@ private:
     std::filesystem::path dir_;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+[[nodiscard]] std::string readFile(const std::filesystem::path& path);
+
 struct RunResult {
     int exitCode = -1;      // -1 when the program was killed or died of a signal
     bool timedOut = false;  // killed after the time limit

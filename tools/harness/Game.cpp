@@ -231,10 +231,8 @@ void Game::advanceClock()
 int Game::stepsNextFrame() const
 {
     unsigned state = jitterState;
-    const double coming = nextReading(state) + stallSeconds - now;
-    // As the game's clock counts them (engine/Time.cpp).
-    const double backlog = std::min(Time::getBacklog() + std::max(0.0, coming), Time::maxBacklog);
-    return static_cast<int>(std::floor(backlog * 60.0 + 1e-6));
+    // As the game's clock counts them, stalls included.
+    return Time::peekSteps(nextReading(state) + stallSeconds);
 }
 
 double Game::gameTime() { return scene().getWorld()->simulatedTime(); }
@@ -248,14 +246,8 @@ bool Game::frame()
         recorded.inputs.push_back(FrameInput{heldKeys, cursorPosition, pendingEvents});
     Input::setCursorOverride(cursorPosition);
     appState->renderFrame = (frames + 1) % renderEvery == 0;
-    const double backlogBefore = Time::getBacklog();
-    const double frameSeconds = std::max(0.0, now - previousReading);
-    previousReading = now;
     running = appFrame(*appState);
-    // The steps the game's clock handed out: the frame's real time (capped)
-    // went into the backlog, whole steps went out.
-    const double handedIn = std::min(backlogBefore + frameSeconds, Time::maxBacklog);
-    lastSteps = static_cast<int>(std::lround((handedIn - Time::getBacklog()) * 60.0));
+    lastSteps = Time::getStepsThisFrame();
     allSteps.add(lastSteps);
     if (frames > 0 && !lastStalled)
         steadySteps.add(lastSteps);

@@ -257,7 +257,6 @@ private:
     // The clock of the Display kind.
     std::unique_ptr<DisplayClock> displayClock;
     double stallSeconds = 0.0;
-    double previousReading = 0.0;
     int lastSteps = 0;
     bool lastStalled = false;
     StepCounts allSteps;

@@ -236,4 +236,20 @@ TEST(DisplayClock, ReadsTicksWithinTheJitterAndTheSameForTheSameSeed)
     EXPECT_FALSE(delayed.stalled());
 }
 
+// The tally of the steps that frames ran, as tavix-play prints it.
+TEST(StepCounts, TalliesFramesByTheirSteps)
+{
+    StepCounts counts;
+    EXPECT_EQ(counts.describe(), "");
+    EXPECT_EQ(counts.share(1), 0.0);
+    for (int steps : {1, 1, 15, 0, 1})
+        counts.add(steps);
+    EXPECT_EQ(counts.describe(), "0:1,1:3,15:1");
+    EXPECT_EQ(counts.total(), 5);
+    EXPECT_EQ(counts.of(1), 3);
+    EXPECT_EQ(counts.of(7), 0);
+    EXPECT_EQ(counts.of(99), 0);
+    EXPECT_DOUBLE_EQ(counts.share(1), 0.6);
+}
+
 } // namespace

@@ -15,9 +15,10 @@
 // The game plays the same whatever the machine's frame rate: the courses are
 // played to their ends by the same scripts with the clocks players have, the
 // game keeps its pace (1.75 s of game time per second), the ball takes the
-// same way as with the ideal clock of one step per frame, a stall slows the
-// game for a moment instead of throwing the ball ahead, and a key tapped
-// within one frame still counts.
+// same way as with the ideal clock of one step per frame, frames locked to a
+// display run the display's steps whatever the jitter of the clock's
+// readings, a stall slows the game for a moment instead of throwing the ball
+// ahead, and a key tapped within one frame still counts.
 
 namespace {
 
@@ -72,11 +73,11 @@ std::string clockName(const ::testing::TestParamInfo<Clock>& info)
     return name;
 }
 
-class ClockTest : public ::testing::TestWithParam<Clock> {};
-
-TEST_P(ClockTest, EveryCourseIsPlayedToItsEndAtThePaceOfTheGame)
+// Plays every course to its end, each at the pace of the game unless the
+// clock stalls, and checks where the ball is after 30 s of game time against
+// the run recorded with one step a frame.
+void playEveryCourse(Game& game, bool keepsPace)
 {
-    Game game(quickRunAt(GetParam()));
     constexpr double checkAt = 30.0;
     float xAtCheck = NAN;
     for (int level = 1; level <= 5; ++level) {
@@ -101,7 +102,9 @@ TEST_P(ClockTest, EveryCourseIsPlayedToItsEndAtThePaceOfTheGame)
         const ScriptResult played = play.run(game);
         ASSERT_TRUE(played.completed) << report(played);
         EXPECT_EQ(game.state(), GameState::LevelCompleted);
-        EXPECT_NEAR(played.gameSeconds / played.seconds, gamePace, 0.01 * gamePace);
+        if (keepsPace) {
+            EXPECT_NEAR(played.gameSeconds / played.seconds, gamePace, 0.01 * gamePace);
+        }
         if (level < 5) {
             const ScriptResult next = harness::continueToNextLevel().run(game);
             ASSERT_TRUE(next.completed) << report(next);
@@ -112,10 +115,50 @@ TEST_P(ClockTest, EveryCourseIsPlayedToItsEndAtThePaceOfTheGame)
     EXPECT_NEAR(xAtCheck, recordedX(checkAt), 1.0f);
 }
 
+class ClockTest : public ::testing::TestWithParam<Clock> {};
+
+TEST_P(ClockTest, EveryCourseIsPlayedToItsEndAtThePaceOfTheGame)
+{
+    Game game(quickRunAt(GetParam()));
+    playEveryCourse(game, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Players, ClockTest,
                          ::testing::Values(Clock::steady(15.0), Clock::steady(30.0), Clock::steady(60.0),
                                            Clock::steady(144.0), Clock::steady(240.0), Clock::jitter(1),
                                            Clock::jitter(2)),
+                         clockName);
+
+// Frames locked to the display, each reading off its tick by up to a
+// millisecond: the courses are played to their ends as with any clock, and
+// the frames run the display's steps (one a frame at 60 Hz, two at 30 Hz),
+// not a count that the readings' jitter flips from frame to frame. Counted
+// are the frames after start-up: not the game's first frame, and not the
+// frames after a stall, which run the 15 steps of a capped backlog by design.
+class DisplayTest : public ::testing::TestWithParam<Clock> {};
+
+TEST_P(DisplayTest, EveryCourseIsPlayedToItsEndWithTheDisplaysStepsEveryFrame)
+{
+    const Clock& clock = GetParam();
+    Game game(quickRunAt(clock));
+    playEveryCourse(game, !clock.withStalls);
+    if (HasFatalFailure())
+        return;
+
+    const harness::StepCounts& steady = game.steadyStepCounts();
+    const long stalled = game.stepCounts().total() - steady.total() - 1;
+    const int expected = static_cast<int>(std::lround(60.0 / clock.fps));
+    std::printf("%s: steps=%s (%ld frames after stalls not counted)\n", clock.describe().c_str(),
+                steady.describe().c_str(), stalled);
+    EXPECT_GE(steady.share(expected), 0.99) << "steps=" << steady.describe();
+    if (clock.withStalls) {
+        EXPECT_GE(stalled, 10) << "the game stalled every 10 s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, DisplayTest,
+                         ::testing::Values(Clock::display(60.0, 1000.0), Clock::display(30.0, 1000.0),
+                                           Clock::display(60.0, 1000.0, true), Clock::display(30.0, 1000.0, true)),
                          clockName);
 
 // The pace holds at the ends of the range of frame rates and in between.
@@ -133,7 +176,9 @@ TEST_P(PaceTest, GameTimeRunsAtTheGamesPace)
 
 INSTANTIATE_TEST_SUITE_P(Rates, PaceTest,
                          ::testing::Values(Clock::steady(12.0), Clock::steady(23.976), Clock::steady(45.0),
-                                           Clock::steady(99.5), Clock::steady(300.0)),
+                                           Clock::steady(57.0), Clock::steady(63.5), Clock::steady(99.5),
+                                           Clock::steady(300.0), Clock::display(57.0, 1000.0),
+                                           Clock::display(63.5, 1000.0), Clock::display(59.94, 1000.0)),
                          clockName);
 
 // A stall of a second (the machine was busy, the process was stopped) is

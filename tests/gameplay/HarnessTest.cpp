@@ -69,4 +69,45 @@ TEST(Harness, EveryFrameCoversOnePhysicsStepAndDrawingChangesNothing)
     EXPECT_GT(drawn.ball.back().y, 0.9f);
 }
 
+// What scripts time their jumps by: each frame's steps, foreseen before the
+// frame by the game's own clock and counted after it, also across the
+// display clock's stall and a stall asked for. The steady counts leave out
+// the game's first frame and the frames after a stall.
+TEST(Harness, EachFramesStepsAreForeseenAndCounted)
+{
+    Game game(harness::Options{128, 128, 60, harness::Clock::display(60.0, 1000.0, true)});
+    long mispredicted = 0;
+    long stalled = 0;
+    bool asked = false;
+    // 12 s of the clock: the clock's own stall comes at 10 s, the one asked
+    // for at 5 s.
+    while (game.realTime() < 12.0) {
+        if (!asked && game.realTime() >= 5.0) {
+            game.stall(0.5);
+            asked = true;
+        }
+        const int foreseen = game.stepsNextFrame();
+        ASSERT_TRUE(game.frame());
+        mispredicted += foreseen != game.stepsLastFrame() ? 1 : 0;
+        if (game.lastFrameStalled()) {
+            ++stalled;
+            EXPECT_EQ(game.stepsLastFrame(), 15) << "a stall hands out a quarter second";
+        }
+    }
+    EXPECT_EQ(mispredicted, 0);
+    EXPECT_EQ(stalled, 2);
+    const harness::StepCounts& all = game.stepCounts();
+    const harness::StepCounts& steady = game.steadyStepCounts();
+    EXPECT_EQ(all.total(), game.frameCount());
+    EXPECT_EQ(steady.total(), game.frameCount() - 1 - stalled);
+    EXPECT_EQ(all.of(15), stalled);
+    EXPECT_EQ(steady.share(1), 1.0) << steady.describe();
+
+    game.resetStepCounts();
+    EXPECT_EQ(game.stepCounts().total(), 0);
+    ASSERT_TRUE(game.frame());
+    EXPECT_EQ(game.stepCounts().describe(), "1:1");
+    EXPECT_EQ(game.steadyStepCounts().describe(), "1:1");
+}
+
 } // namespace

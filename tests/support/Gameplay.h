@@ -4,8 +4,16 @@
 
 #include "tools/harness/Script.h"
 
+#include <ostream>
 #include <sstream>
 #include <string>
+
+namespace harness {
+
+// Names a clock in the tests' output, as "display 60 Hz +-1000 us".
+inline void PrintTo(const Clock& clock, std::ostream* out) { *out << clock.describe(); }
+
+} // namespace harness
 
 namespace gameplay {
 

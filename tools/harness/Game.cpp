@@ -86,14 +86,67 @@ std::string Clock::describe() const
     case Stall:
         std::snprintf(text, sizeof text, "stalls at %g fps", fps);
         return text;
+    case Display: {
+        std::snprintf(text, sizeof text, "display %g Hz +-%g us", fps, readJitterUs);
+        std::string name = text;
+        if (seed != 1)
+            name += " seed " + std::to_string(seed);
+        if (withStalls)
+            name += " with stalls";
+        return name;
+    }
     }
     return "?";
+}
+
+void StepCounts::add(int steps)
+{
+    if (steps < 0)
+        return;
+    if (frames.size() <= static_cast<std::size_t>(steps))
+        frames.resize(static_cast<std::size_t>(steps) + 1, 0);
+    ++frames[static_cast<std::size_t>(steps)];
+}
+
+long StepCounts::total() const
+{
+    long sum = 0;
+    for (long n : frames)
+        sum += n;
+    return sum;
+}
+
+long StepCounts::of(int steps) const
+{
+    return steps >= 0 && static_cast<std::size_t>(steps) < frames.size() ? frames[static_cast<std::size_t>(steps)] : 0;
+}
+
+double StepCounts::share(int steps) const
+{
+    const long all = total();
+    return all > 0 ? static_cast<double>(of(steps)) / static_cast<double>(all) : 0.0;
+}
+
+std::string StepCounts::describe() const
+{
+    std::string text;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        if (frames[k] == 0)
+            continue;
+        if (!text.empty())
+            text += ",";
+        text += std::to_string(k) + ":" + std::to_string(frames[k]);
+    }
+    return text;
 }
 
 Game::Game(const Options& options)
     : appState(std::make_unique<App>()), renderEvery(std::max(1, options.renderEvery)), clock(options.clock),
       jitterState(options.clock.seed)
 {
+    if (clock.kind == Clock::Display)
+        displayClock =
+            std::make_unique<DisplayClock>(startTime, clock.fps, clock.readJitterUs, clock.seed, clock.withStalls);
     if (options.windowWidth > 0 && options.windowHeight > 0) {
         homeDirectory = std::filesystem::current_path();
         runDirectory = makeRunDirectory(options.windowWidth, options.windowHeight);
@@ -149,16 +202,28 @@ double Game::nextReading(unsigned& state) const
         const bool stalls = std::floor((next - startTime) / 10.0) > std::floor((now - startTime) / 10.0);
         return next + (stalls ? 1.0 : 0.0);
     }
+    case Clock::Display:
+        // Its own stalls are in the reading; a stall asked for is added to
+        // it as for the other clocks.
+        return displayClock->peek();
     }
     return now;
 }
 
 void Game::advanceClock()
 {
-    now = nextReading(jitterState);
+    const double before = now;
+    if (displayClock) {
+        // The display's ticks go on from the new start.
+        displayClock->delay(stallSeconds);
+        now = displayClock->next();
+    } else {
+        now = nextReading(jitterState) + stallSeconds;
+    }
     // Later readings of the steady clocks count from the start; the stall
     // moves the start.
-    now += stallSeconds;
+    lastStalled = stallSeconds > 0.0 || (displayClock ? displayClock->stalled()
+                                                      : clock.kind == Clock::Stall && now - before > 1.0);
     startTime += stallSeconds;
     stallSeconds = 0.0;
 }
@@ -166,6 +231,7 @@ void Game::advanceClock()
 int Game::stepsNextFrame() const
 {
     unsigned state = jitterState;
+    // As the game's clock counts them, stalls included.
     return Time::peekSteps(nextReading(state) + stallSeconds);
 }
 
@@ -181,6 +247,10 @@ bool Game::frame()
     Input::setCursorOverride(cursorPosition);
     appState->renderFrame = (frames + 1) % renderEvery == 0;
     running = appFrame(*appState);
+    lastSteps = Time::getStepsThisFrame();
+    allSteps.add(lastSteps);
+    if (frames > 0 && !lastStalled)
+        steadySteps.add(lastSteps);
     ++frames;
     if (recordingOn)
         recorded.ball.emplace_back(ballPosition());

@@ -1,13 +1,15 @@
 #pragma once
 
 // The real game, started in-process on a hidden window and driven frame by
-// frame: the clock advances by exactly 1/60 s per frame, keys are held or
+// frame: the clock advances by exactly 1/60 s per frame (or as the options'
+// clock says), keys are held or
 // pressed and the mouse moves and clicks through the same input paths that
 // the window's events take. Everything the game does in a frame (level
 // update, cameras, picking, end screens, rendering) is the game's own code.
 
 #include "engine/Object.h"
 #include "game/App.h"
+#include "tools/harness/DisplayClock.h"
 
 #include <glm/glm.hpp>
 
@@ -63,15 +65,43 @@ struct Clock {
         Steady, // `fps` frames a second, each reading k / fps as a real clock gives it
         Jitter, // frame times random from 1/70 to 1/50 s, the same for the same seed
         Stall,  // steady at `fps`, and every 10 s the game stops for 1 s
+        // Locked to a display of `fps` frames a second: reading k is k / fps
+        // from the start, off its tick by a random amount within
+        // ±readJitterUs microseconds that does not carry over (the same for
+        // the same seed); with `withStalls`, every 10 s the game stops for 1 s and
+        // the ticks go on from there (see DisplayClock.h).
+        Display,
     };
     Kind kind = Ideal;
     double fps = 60.0;
     unsigned seed = 1;
+    double readJitterUs = 0.0;
+    bool withStalls = false;
 
     [[nodiscard]] static Clock steady(double fps) { return {Steady, fps, 1}; }
     [[nodiscard]] static Clock jitter(unsigned seed) { return {Jitter, 60.0, seed}; }
     [[nodiscard]] static Clock stalls(double fps = 60.0) { return {Stall, fps, 1}; }
-    // "ideal", "60 fps", "jitter 7", "stalls at 60 fps".
+    [[nodiscard]] static Clock display(double hz, double readJitterUs, bool withStalls = false, unsigned seed = 1)
+    {
+        return {Display, hz, seed, readJitterUs, withStalls};
+    }
+    // "ideal", "60 fps", "jitter 7", "stalls at 60 fps",
+    // "display 60 Hz +-1000 us", "display 30 Hz +-500 us seed 3 with stalls".
+    [[nodiscard]] std::string describe() const;
+};
+
+// How many frames ran how many world steps.
+struct StepCounts {
+    // frames[k]: the frames that ran k steps.
+    std::vector<long> frames;
+
+    void add(int steps);
+    [[nodiscard]] long total() const;
+    [[nodiscard]] long of(int steps) const;
+    // The share of the frames that ran this many steps; 0 without frames.
+    [[nodiscard]] double share(int steps) const;
+    // "1:3590,2:10": K:N for every step count K that N > 0 frames ran, K
+    // ascending; empty without frames.
     [[nodiscard]] std::string describe() const;
 };
 
@@ -123,8 +153,24 @@ public:
     [[nodiscard]] double realTime() const { return now - startTime; }
     // Seconds of game time the physics world has simulated since start-up.
     [[nodiscard]] double gameTime();
-    // How many world steps the next frame will run.
+    // How many world steps the next frame will run, as the game's clock
+    // counts them.
     [[nodiscard]] int stepsNextFrame() const;
+    // How many world steps the latest frame ran.
+    [[nodiscard]] int stepsLastFrame() const { return lastSteps; }
+    // Whether the latest frame came after a stall (the clock's own or
+    // `stall`): its real time is far more than a frame's.
+    [[nodiscard]] bool lastFrameStalled() const { return lastStalled; }
+    // The steps of every frame since start-up or the latest reset.
+    [[nodiscard]] const StepCounts& stepCounts() const { return allSteps; }
+    // The same without the frames that came after a stall and without the
+    // game's first frame: the frames that a steady clock paces.
+    [[nodiscard]] const StepCounts& steadyStepCounts() const { return steadySteps; }
+    void resetStepCounts()
+    {
+        allSteps = StepCounts();
+        steadySteps = StepCounts();
+    }
 
     // ---- Input, as a player gives it ------------------------------------
     // Held keys read as down until released.
@@ -208,7 +254,13 @@ private:
     double startTime = 0.0;
     double now = 0.0;
     unsigned jitterState = 1;
+    // The clock of the Display kind.
+    std::unique_ptr<DisplayClock> displayClock;
     double stallSeconds = 0.0;
+    int lastSteps = 0;
+    bool lastStalled = false;
+    StepCounts allSteps;
+    StepCounts steadySteps;
     long frames = 0;
     bool running = true;
     bool shutDown = false;

@@ -14,7 +14,7 @@
 
 namespace harness {
 
-StepTime StepClock::read(Game& game)
+StepTime StepTimer::read(Game& game)
 {
     if (!started) {
         started = true;
@@ -188,7 +188,7 @@ private:
     glm::vec2 swipe;
     double maxSeconds;
     Phase phase = Phase::Aim;
-    StepClock clock;
+    StepTimer clock;
     int attempts = 0;
     std::vector<Object3D*> objects;
     // Where each object stood when it was chosen.

@@ -126,7 +126,7 @@ public:
 };
 
 // Keeps a step's time: started at its first call.
-class StepClock {
+class StepTimer {
 public:
     StepTime read(Game& game);
 
@@ -150,7 +150,7 @@ public:
 private:
     std::string what;
     Body body;
-    StepClock clock;
+    StepTimer clock;
 };
 
 struct ScriptResult {

@@ -345,6 +345,25 @@ Settings readSettingsText(const std::string& text) {
     return readSettings(reader);
 }
 
+bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint64_t budget) {
+    if (settings.width <= 0 || settings.height <= 0 || bytesPerPixel == 0) {
+        return false;
+    }
+    const std::uint64_t pixels = std::uint64_t(settings.width) * std::uint64_t(settings.height);
+    if (pixels <= budget / bytesPerPixel) {
+        return false;
+    }
+    const auto gibibytes = [](double value) { return text(value / double(std::uint64_t(1) << 30)); };
+    const double bytes = double(pixels) * double(bytesPerPixel);
+    std::printf("ERROR: Settings 'width' and 'height' in [window] are %d and %d: the render targets of such a "
+                "window would take %s GiB, more than %s GiB. Using %d and %d instead.\n",
+                settings.width, settings.height, gibibytes(bytes).c_str(), gibibytes(double(budget)).c_str(), defaults.width,
+                defaults.height);
+    settings.width = defaults.width;
+    settings.height = defaults.height;
+    return true;
+}
+
 Settings readSettingsFile(const std::string& path) {
     // Read whole and parsed from memory: the settings reader opening the
     // file itself would wait on a FIFO and read a device without end.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class INIReader;
@@ -43,3 +44,8 @@ struct Settings {
 // into (limit, in pixels) is named and replaced by its default. True when a
 // size changed.
 [[nodiscard]] bool fitSizesToLimit(Settings& settings, int limit);
+
+// Before the window is made: a width and height whose screen-sized render
+// targets (bytesPerPixel for each pixel) would take more than budget bytes
+// are named and both replaced by their defaults. True when they changed.
+[[nodiscard]] bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint64_t budget);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,44 @@ TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
     CaptureStdout();
     EXPECT_FALSE(fitSizesToLimit(settings, 16384));
     EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+// Checked before the window is made, so that nothing of the size is made.
+TEST(SettingsBudget, ASizeWhoseTargetsNoMachineHoldsFallsBackToTheDefaults) {
+    constexpr std::uint64_t bytesPerPixel = 56;
+    constexpr std::uint64_t budget = std::uint64_t(2) << 30;
+    Settings settings = with(16384, 16384, "Tavix", 60, 0.1f, 80);
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
+    EXPECT_EQ(GetCapturedStdout(), "ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render "
+                                   "targets of such a window would take 14 GiB, more than 2 GiB. Using 800 and 800 "
+                                   "instead.\n");
+    EXPECT_EQ(settings.width, 800);
+    EXPECT_EQ(settings.height, 800);
+
+    // The largest sizes do not overflow the sum.
+    settings.width = settings.height = 2147483647;
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
+    EXPECT_NE(GetCapturedStdout().find("are 2147483647 and 2147483647: "), std::string::npos);
+    EXPECT_EQ(settings.width, 800);
+
+    // An 8K window fits; a width of 0 is left to the window gate.
+    for (const auto& [width, height] : {std::pair{7680, 4320}, std::pair{0, 2147483647}, std::pair{16384, 2340}}) {
+        settings.width = width;
+        settings.height = height;
+        CaptureStdout();
+        EXPECT_FALSE(fitSizesToBudget(settings, bytesPerPixel, budget)) << width << " x " << height;
+        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_EQ(settings.width, width);
+        EXPECT_EQ(settings.height, height);
+    }
+    // One pixel more than the budget holds.
+    settings.width = 38347923;
+    settings.height = 1;
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
+    GetCapturedStdout();
 }
 
 // The limit is the reader's own: a line of that many characters is read

@@ -259,9 +259,10 @@ std::string fitLinesToReader(std::string text, std::vector<LongLine>& longLines)
             ending.insert(ending.begin(), line.back());
             line.pop_back();
         }
-        if (line.size() <= kSettingsLineLimit) {
+        const bool blank = line.find_first_not_of(" \t\v\f\r") == std::string::npos;
+        if (line.size() <= kSettingsLineLimit || blank) {
             readLine(line, number == 1, state);
-            fitted += line + ending;
+            fitted += (blank ? std::string() : line) + ending;
             continue;
         }
         LineState after = state;

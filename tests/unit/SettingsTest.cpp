@@ -220,6 +220,8 @@ const LongLineCase kLongLines[] = {
      with(800, 240, "Tavix", 60, 0.1f, 80),
      "ERROR: 2 lines of the settings, the first line 2, are longer than the 199 characters the settings reader "
      "takes; they are passed over.\n"},
+    {"blank_line_says_nothing", "[window]\n" + std::string(400, ' ') + "\nwidth=640\n",
+     with(640, 800, "Tavix", 60, 0.1f, 80), ""},
     {"setting_of_another_section", "[audio]\nwidth=" + std::string(300, '1') + "\n", defaults,
      "ERROR: Line 2 of the settings is longer than the 199 characters the settings reader takes; it is passed "
      "over.\n"},

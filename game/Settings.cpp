@@ -336,9 +336,27 @@ void reportLongLines(const std::vector<LongLine>& longLines, const INIReader& re
     }
 }
 
+// Whether a line of text is longer than the settings reader takes.
+bool hasLongLine(const std::string& text) {
+    for (std::size_t begin = 0; begin < text.size();) {
+        const void* found = std::memchr(text.data() + begin, '\n', text.size() - begin);
+        const std::size_t end = found != nullptr ? std::size_t(static_cast<const char*>(found) - text.data())
+                                                 : text.size();
+        if (end - begin > kSettingsLineLimit) {
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 Settings readSettingsText(const std::string& text) {
+    if (!hasLongLine(text)) {
+        const INIReader reader(text.data(), text.size());
+        return readSettings(reader);
+    }
     std::vector<LongLine> longLines;
     const std::string fitted = fitLinesToReader(text, longLines);
     const INIReader reader(fitted.data(), fitted.size());

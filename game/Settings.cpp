@@ -5,8 +5,9 @@
 #include <INIReader.h>
 #include <ini.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>

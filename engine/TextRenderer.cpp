@@ -8,6 +8,67 @@
 #include <array>
 #include <cstdio>
 
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+namespace {
+
+// FreeType's own texts for its error codes, in the way its documentation
+// shows: the library itself may be built without them.
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST {0, nullptr}};
+const struct {
+    FT_Error code;
+    const char* text;
+} freetypeErrors[] =
+#include FT_ERRORS_H
+
+// "unknown file format (FreeType error 0x02)".
+std::string freetypeError(FT_Error error) {
+    const char* text = "unknown error";
+    for (const auto& known : freetypeErrors) {
+        if (known.text == nullptr) {
+            break;
+        }
+        if (known.code == error) {
+            text = known.text;
+            break;
+        }
+    }
+    char code[32];
+    std::snprintf(code, sizeof code, " (FreeType error 0x%02X)", unsigned(error));
+    return text + std::string(code);
+}
+
+// "code 33 '!'", or "code 10" for a character that does not print.
+std::string characterName(int code) {
+    std::string name = "code " + std::to_string(code);
+    if (code > 32 && code < 127) {
+        name += std::string(" '") + char(code) + "'";
+    }
+    return name;
+}
+
+// Why the font draws its characters empty. A TrueType font whose glyph table
+// reaches past the end of the file (cut short) is loaded without it, and
+// every glyph of it comes out without an outline.
+std::string whyEmpty(FT_Face face) {
+    if (FT_IS_SFNT(face)) {
+        FT_ULong length = 0;
+        const FT_Error glyf = FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &length);
+        length = 0;
+        const FT_Error cff = FT_Load_Sfnt_Table(face, TTAG_CFF, 0, nullptr, &length);
+        if (glyf != 0 && cff != 0) {
+            return "its 'glyf' table is missing or reaches past the end of the file: " + freetypeError(glyf);
+        }
+    }
+    return "the font gives them no outline";
+}
+
+} // namespace
+
 TextRenderer::TextRenderer(std::string fontPath, int pixelSize, Shader* shader_) : shader(shader_) {
     FT_Library ft = nullptr;
     if (FT_Init_FreeType(&ft) != 0) {
@@ -24,9 +85,16 @@ TextRenderer::TextRenderer(std::string fontPath, int pixelSize, Shader* shader_)
         std::printf("[Font] Could not read '%s': %s\n", fontPath.c_str(), refusal.c_str());
     }
     FT_Face face = nullptr;
-    if (ft != nullptr &&
-        (!fontRead || FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
-                                         FT_Long(fontBytes.size()), 0, &face) != 0)) {
+    FT_Error refused = 0;
+    if (fontRead) {
+        refused = FT_New_Memory_Face(ft, reinterpret_cast<const FT_Byte*>(fontBytes.data()),
+                                     FT_Long(fontBytes.size()), 0, &face);
+        if (refused != 0) {
+            std::printf("[Font] Could not load '%s' (%zu bytes): %s\n", fontPath.c_str(), fontBytes.size(),
+                        freetypeError(refused).c_str());
+        }
+    }
+    if (ft != nullptr && (!fontRead || refused != 0)) {
         std::printf("ERROR::FREETYPE: Failed to load fonst\n");
         face = nullptr;
     }
@@ -34,7 +102,7 @@ TextRenderer::TextRenderer(std::string fontPath, int pixelSize, Shader* shader_)
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize > 0 ? pixelSize : 0));
     }
     // Without a face the glyph table stays empty and every text draws nothing.
-    loadGlyphs(face);
+    loadGlyphs(face, fontPath);
     if (face != nullptr) {
         FT_Done_Face(face);
     }
@@ -61,18 +129,33 @@ TextRenderer::~TextRenderer() {
     }
 }
 
-void TextRenderer::loadGlyphs(FT_Face face) {
+void TextRenderer::loadGlyphs(FT_Face face, const std::string& fontPath) {
     owner = glfwGetCurrentContext();
     if (shader != nullptr) {
         shader->use();
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A broken font fails the same way for most of its glyphs: each kind of
+    // failure is told once, with its count and the first character it hit.
+    int failed = 0;
+    int firstFailed = -1;
+    FT_Error firstError = 0;
+    int empty = 0;
+    int firstEmpty = -1;
     for (int code = 0; face != nullptr && code < 128; ++code) {
-        if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER) != 0) {
-            std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
+        const FT_Error error = FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER);
+        if (error != 0) {
+            if (failed++ == 0) {
+                firstFailed = code;
+                firstError = error;
+            }
             continue;
         }
         const FT_GlyphSlot glyph = face->glyph;
+        // Every printable character but the space has ink in a sound font.
+        if (code > 32 && code < 127 && (glyph->bitmap.width == 0 || glyph->bitmap.rows == 0) && empty++ == 0) {
+            firstEmpty = code;
+        }
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -88,6 +171,15 @@ void TextRenderer::loadGlyphs(FT_Face face) {
                                      GLuint(glyph->advance.x))});
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (failed > 0) {
+        std::printf("[Font] Could not load %d of the 128 glyphs of '%s', the first %s: %s\n", failed,
+                    fontPath.c_str(), characterName(firstFailed).c_str(), freetypeError(firstError).c_str());
+        std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
+    }
+    if (empty > 0) {
+        std::printf("[Font] %d of the 94 printable characters of '%s' draw nothing, the first %s: %s\n", empty,
+                    fontPath.c_str(), characterName(firstEmpty).c_str(), whyEmpty(face).c_str());
+    }
 
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);

@@ -47,7 +47,8 @@ public:
     [[nodiscard]] const std::map<char, Character>& getCharacters() const { return characters; }
 
 private:
-    void loadGlyphs(FT_Face face);
+    // fontPath names the font in the lines that tell of glyphs it cannot give.
+    void loadGlyphs(FT_Face face, const std::string& fontPath);
 
     GLuint vao = 0;
     GLuint vbo = 0;

@@ -9,6 +9,7 @@
 #include "engine/Utils.h"
 #include "framework/Console.h"
 #include "framework/Framework.h"
+#include "game/RenderTargets.h"
 #include "game/Settings.h"
 
 #include <algorithm>
@@ -20,7 +21,10 @@ const char* const settingsPath = "assets/settings.ini";
 constexpr float playingTimeScale = 1.75f;
 
 void loadSettings(App& app) {
-    const Settings settings = readSettingsFile(settingsPath);
+    Settings settings = readSettingsFile(settingsPath);
+    // Before the window: a size whose targets no machine would hold falls
+    // back before anything of that size is made.
+    (void)fitSizesToBudget(settings, kScreenTargetBytesPerPixel, kScreenTargetBudget);
     app.width = settings.width;
     app.height = settings.height;
     app.window_title = settings.title;
@@ -49,8 +53,8 @@ void fitWindowToDriver(App& app) {
     }
 }
 
-int startupFailed(const char* message) {
-    std::printf("ERROR: %s\n", message);
+int startupFailed(const std::string& message) {
+    std::printf("ERROR: %s\n", message.c_str());
     std::fflush(stdout);
     pauseConsole();
     return 1;
@@ -166,7 +170,10 @@ int appStartup(App& app) {
     buildShaders(app);
     registerUniforms(app);
     appCreateScreenQuad(app);
-    appCreateRenderTargets(app);
+    const std::string targetsProblem = appCreateRenderTargets(app);
+    if (!targetsProblem.empty()) {
+        return startupFailed(targetsProblem);
+    }
     appCreateLights(app);
     Time::init(app.clock());
     Input::init(app.window);

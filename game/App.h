@@ -121,7 +121,8 @@ int appShutdown(App& app);
 void appCreateScreenQuad(App& app);
 void appCreateTextRenderer(App& app);
 // AppRender.cpp
-void appCreateRenderTargets(App& app);
+// Empty, or why the targets cannot serve a frame: start-up stops there.
+[[nodiscard]] std::string appCreateRenderTargets(App& app);
 void appCreateLights(App& app);
 void appBeginHudLines(App& app);
 void appRenderFrame(App& app);

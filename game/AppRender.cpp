@@ -4,8 +4,18 @@
 #include "game/SceneManager.h"
 #include "game/ShadowPasses.h"
 
-void appCreateRenderTargets(App& app) {
+std::string appCreateRenderTargets(App& app) {
+    // Errors of earlier steps went to the debug output; only those of the
+    // targets count here.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     app.targets = createRenderTargets(app.width, app.height);
+    const std::string problem = renderTargetsProblem(app.targets);
+    if (problem.empty()) {
+        return problem;
+    }
+    return "The render targets of a " + std::to_string(app.width) + " x " + std::to_string(app.height) +
+           " window could not be made: " + problem;
 }
 
 void appCreateLights(App& app) {

@@ -1,8 +1,37 @@
 #include "game/RenderTargets.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 namespace {
+
+const char* errorName(GLenum error)
+{
+    switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    default: return "an unknown OpenGL error";
+    }
+}
+
+const char* statusName(GLenum status)
+{
+    switch (status) {
+    case GL_FRAMEBUFFER_UNDEFINED: return "GL_FRAMEBUFFER_UNDEFINED";
+    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT";
+    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER: return "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER";
+    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER: return "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER";
+    case GL_FRAMEBUFFER_UNSUPPORTED: return "GL_FRAMEBUFFER_UNSUPPORTED";
+    case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+    case GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS: return "GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS";
+    default: return "an unknown framebuffer status";
+    }
+}
 
 void reportIncomplete()
 {
@@ -105,4 +134,34 @@ RenderTargets createRenderTargets(int width, int height)
     createDepthCubeTarget(&t.pfb, &t.pdb);
     std::printf("pfb value: %u pdb: %u\n", t.pfb, t.pdb);
     return t;
+}
+
+std::string renderTargetsProblem(const RenderTargets& targets)
+{
+    std::string problem;
+    const auto add = [&problem](const std::string& part) { problem += (problem.empty() ? "" : "; ") + part; };
+    bool outOfMemory = false;
+    // Each flag is read once; a lost context would report the same one for ever.
+    for (int i = 0; i < 16; ++i) {
+        const GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            break;
+        outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
+        add(errorName(error));
+    }
+    bool incomplete = false;
+    for (const auto& [framebuffer, name] : {std::pair<GLuint, const char*>{targets.mfb, "multisampled scene"},
+                                            {targets.dfb, "directional shadow"},
+                                            {targets.nfb, "resolved scene"},
+                                            {targets.bloomfb, "bloom"},
+                                            {targets.pfb, "point shadow"}}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            incomplete = true;
+            add(std::string("the ") + name + " target is not complete (" + statusName(status) + ")");
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return incomplete || outOfMemory ? problem : std::string();
 }

@@ -2,8 +2,20 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
+#include <string>
+
 // Both shadow maps are this many texels on a side (the cube map per face).
 constexpr int kShadowMapSize = 1024;
+
+// What the three screen-sized targets take for each pixel of the window,
+// counting 4 bytes for an RGB texel as drivers keep it: the multisampled
+// scene 32 (4 samples of colour and of depth-stencil), the resolved scene
+// and the bloom images 12 each (two colour textures and a depth texture).
+constexpr std::uint64_t kScreenTargetBytesPerPixel = 56;
+// The most the screen-sized targets may take: a window of 7680 x 4320
+// pixels needs 1.9 GB of them.
+constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(2) << 30;
 
 // A framebuffer with a 4-sample colour texture and a 4-sample depth-stencil
 // renderbuffer. Leaves framebuffer 0 bound.
@@ -32,3 +44,9 @@ struct RenderTargets {
 // Creates the five targets in the order above, the screen-sized ones at
 // width x height, and prints the names of the point-shadow target.
 [[nodiscard]] RenderTargets createRenderTargets(int width, int height);
+
+// Why the targets cannot serve a frame: every one that is not complete and
+// the OpenGL errors raised since errors were last read, among them
+// GL_OUT_OF_MEMORY. Empty when every target is complete and the driver ran
+// out of no memory. Reads (and so clears) the OpenGL error flags.
+[[nodiscard]] std::string renderTargetsProblem(const RenderTargets& targets);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 class INIReader;
+
+// The most characters of one line (its end not counted) that the settings
+// reader takes.
+extern const std::size_t kSettingsLineLimit;
 
 // The six values of assets/settings.ini, holding their defaults until read.
 struct Settings {
@@ -23,7 +29,13 @@ struct Settings {
 // be made, and start-up stops there.
 [[nodiscard]] Settings readSettings(const INIReader& reader);
 
-// Reads the settings file at path and its values as readSettings does. A
+// Reads the settings from the text of a settings file, as readSettings does.
+// A line longer than the reader takes is passed over and named (by its key,
+// when it holds one of the settings), so that the key keeps its default; a
+// title on such a line is kept cut where the reader cuts it, and said so.
+[[nodiscard]] Settings readSettingsText(const std::string& text);
+
+// Reads the settings file at path and its values as readSettingsText does. A
 // file that is missing or cannot be read (not a regular file, too large) is
 // named on the console and every setting keeps its default.
 [[nodiscard]] Settings readSettingsFile(const std::string& path);
@@ -32,3 +44,8 @@ struct Settings {
 // into (limit, in pixels) is named and replaced by its default. True when a
 // size changed.
 [[nodiscard]] bool fitSizesToLimit(Settings& settings, int limit);
+
+// Before the window is made: a width and height whose screen-sized render
+// targets (bytesPerPixel for each pixel) would take more than budget bytes
+// are named and both replaced by their defaults. True when they changed.
+[[nodiscard]] bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint64_t budget);

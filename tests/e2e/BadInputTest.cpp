@@ -339,7 +339,9 @@ std::vector<BadInputCase> cases() {
          spoilFile("fonts/robo.ttf", missing),
          Outcome::PlaysEveryLevel,
          {"ERROR::FREETYPE: Failed to load fonst\n"}},
-        {"GarbageFont", spoilFile("fonts/robo.ttf", junk(6000)), Outcome::PlaysEveryLevel, {"ERROR::FREETYPE: Failed to load fonst\n"}},
+        {"GarbageFont", spoilFile("fonts/robo.ttf", junk(6000)), Outcome::PlaysEveryLevel,
+         {"[Font] Could not load 'assets/fonts/robo.ttf' (6000 bytes): unknown file format (FreeType error 0x02)\n"
+          "ERROR::FREETYPE: Failed to load fonst\n"}},
         // Started from the wrong folder: every file is named as it is missed.
         {"NoAssetsFolder",
          [](const TempAssets& a) { fs::remove_all(a.assets()); },
@@ -499,6 +501,91 @@ TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
+
+// The font spoiled in the ways a copy or a tool spoils it, and settings the
+// window cannot be made of: each is named, and the game plays on.
+std::vector<BadInputCase> fontAndWindowCases() {
+    const auto withSettings = [](const std::string& text) {
+        return [text](const TempAssets& a) { a.writeSettings(text); };
+    };
+    const auto spoilFont = [](std::function<std::string(std::string)> spoil) {
+        return [spoil](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            const fs::path path = a.assets() / "fonts/robo.ttf";
+            writeFile(path, spoil(readFile(path)));
+        };
+    };
+    const auto cutAt = [](std::size_t size) { return [size](std::string font) { return font.substr(0, size); }; };
+    // The glyph location table (long offsets in the game's font) rewritten.
+    const auto rewriteLoca = [](std::function<std::uint32_t(std::size_t)> value) {
+        return [value](std::string font) {
+            const auto number = [&font](std::size_t at) {
+                std::uint32_t n = 0;
+                for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(font.at(at + i));
+                return n;
+            };
+            const std::size_t tables = number(2) & 0xFFFF;
+            for (std::size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
+                if (font.compare(entry, 4, "loca") == 0) {
+                    for (std::size_t at = number(entry + 8), i = 0; i + 4 <= number(entry + 12); i += 4) {
+                        for (std::size_t b = 0; b < 4; ++b) font.at(at + i + b) = char(value(i / 4) >> (24 - 8 * b));
+                    }
+                }
+            }
+            return font;
+        };
+    };
+    const std::string font = "'assets/fonts/robo.ttf'";
+    const std::string cutTitle = "Tavix bad input " + std::string(177, 'x');
+    return {
+        {"EmptyFont", spoilFont([](std::string) { return std::string(); }), Outcome::PlaysEveryLevel,
+         {"[Font] Could not load " + font + " (0 bytes): invalid stream operation (FreeType error 0x55)\n"
+          "ERROR::FREETYPE: Failed to load fonst\n"}},
+        {"FontCutIn20k", spoilFont(cutAt(20000)), Outcome::PlaysEveryLevel,
+         {"[Font] Could not load " + font + " (20000 bytes): locations (loca) table missing (FreeType error 0x90)\n"
+          "ERROR::FREETYPE: Failed to load fonst\n"}},
+        // FreeType takes the font without its outlines: no text, and once no word.
+        {"FontCutIn120k", spoilFont(cutAt(120000)), Outcome::PlaysEveryLevel,
+         {"[Font] 94 of the 94 printable characters of " + font + " draw nothing, the first code 33 '!': its "
+          "'glyf' table is missing or reaches past the end of the file"}},
+        {"FontWithLocationsBeyondItsOutlines",
+         spoilFont(rewriteLoca([](std::size_t i) { return std::uint32_t(0x7F000000u + 977u * i); })),
+         Outcome::PlaysEveryLevel,
+         {"[Font] 94 of the 94 printable characters of " + font + " draw nothing, the first code 33 '!': the font "
+          "gives them no outline\n"}},
+        {"FontWithLocationsInsideItsOutlines", spoilFont(rewriteLoca([](std::size_t i) { return std::uint32_t(3 * i); })),
+         Outcome::PlaysEveryLevel,
+         {"[Font] Could not load 128 of the 128 glyphs of " + font + ", the first code 0: invalid outline (FreeType "
+          "error 0x14)\nERROR::FREETYTPE: Failed to load Glyph\n"}},
+        // The settings reader would read 0 and the window could not be made.
+        {"WidthOfFiveThousandZeros",
+         withSettings("[window]\nwidth = " + std::string(5000, '0') + "640\nheight=240\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is on a line of 5011 characters, more than the 199 the settings "
+          "reader takes. Using 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         240},
+        {"TitleLongerThanASettingsLine",
+         withSettings("[window]\nwidth=320\nheight=240\ntitle=Tavix bad input " + std::string(400, 'x') + "\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'title' in [window] is on a line of 422 characters, more than the 199 the settings "
+          "reader takes: the title is cut to its first 193 characters.\n"},
+         cutTitle},
+        // 14 GiB of render targets at this size: none of it is asked for.
+        {"WindowOf16384By16384",
+         withSettings("[window]\nwidth = 16384\nheight = 16384\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render targets of such a window "
+          "would take 14 GiB, more than 2 GiB. Using 800 and 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         800},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(FontAndWindow, BadInput, testing::ValuesIn(fontAndWindowCases()),
                          [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "game/RenderTargets.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +95,38 @@ TEST_F(GlTest, ResolveBlitCarriesTheMultisampledColour)
     EXPECT_NEAR(px[3 * 500 + 0], 51, 1);
     EXPECT_NEAR(px[3 * 500 + 1], 153, 1);
     EXPECT_NEAR(px[3 * 500 + 2], 255, 1);
+}
+
+// The game stops at start-up rather than draw into targets that cannot hold a frame.
+TEST_F(GlTest, TargetsThatCannotServeAFrameAreNamedWithWhatFailed)
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    testing::internal::CaptureStdout();
+    const RenderTargets sound = createRenderTargets(64, 48);
+    EXPECT_EQ(renderTargetsProblem(sound), "");
+
+    // Nothing to draw into: the three screen-sized targets are incomplete.
+    const RenderTargets empty = createRenderTargets(0, 0);
+    const std::string emptyProblem = renderTargetsProblem(empty);
+
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const RenderTargets tooWide = createRenderTargets(largest + 1, 8);
+    const std::string wideProblem = renderTargetsProblem(tooWide);
+    testing::internal::GetCapturedStdout();
+
+    const auto has = [](const std::string& text, const char* part) { return text.find(part) != std::string::npos; };
+    for (const std::string& problem : {emptyProblem, wideProblem}) {
+        EXPECT_TRUE(has(problem, "the multisampled scene target is not complete (GL_FRAMEBUFFER_")) << problem;
+        EXPECT_TRUE(has(problem, "the resolved scene target is not complete (GL_FRAMEBUFFER_")) << problem;
+        EXPECT_TRUE(has(problem, "the bloom target is not complete (GL_FRAMEBUFFER_")) << problem;
+        EXPECT_FALSE(has(problem, "shadow")) << problem;
+    }
+    EXPECT_TRUE(has(wideProblem, "GL_INVALID_VALUE")) << wideProblem;
+    // The flags were read.
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(boundFramebuffer(), 0);
 }
 
 } // namespace

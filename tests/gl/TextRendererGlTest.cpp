@@ -7,8 +7,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +140,115 @@ TEST_F(TextRendererGl, MissingFontPrintsItsLineAndDrawsNothing) {
     EXPECT_TRUE(renderer.getCharacters().empty());
     EXPECT_EQ(litPixels(draw(renderer, "Game Over", 10.0f, 1.0f)), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The game's font spoiled in the ways a copy or a tool can spoil it. Each
+// kind of failure is told in one line that names the file and the reason,
+// however many glyphs it hits; the text then draws nothing.
+struct BrokenFont {
+    const char* name;
+    std::function<std::string(std::string)> spoil;
+    // Expected output, with {font} for the font's path.
+    std::string output;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Where a table of a TrueType font lies: {offset, length}, or {0, 0}.
+std::pair<std::size_t, std::size_t> findTable(const std::string& font, const char* tag) {
+    const auto number = [&](std::size_t at, int bytes) {
+        std::size_t value = 0;
+        for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(font[at + std::size_t(i)]);
+        return value;
+    };
+    const std::size_t tables = number(4, 2);
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t entry = 12 + 16 * i;
+        if (font.compare(entry, 4, tag) == 0) return {number(entry + 8, 4), number(entry + 12, 4)};
+    }
+    return {0, 0};
+}
+
+// Fills the glyph location table (long offsets in this font) with values.
+std::function<std::string(std::string)> rewriteLoca(std::function<std::uint32_t(std::size_t)> value) {
+    return [value](std::string font) {
+        const auto [offset, length] = findTable(font, "loca");
+        for (std::size_t i = 0; i + 4 <= length; i += 4) {
+            const std::uint32_t v = value(i / 4);
+            for (int b = 0; b < 4; ++b) font[offset + i + std::size_t(b)] = char(v >> (24 - 8 * b));
+        }
+        return font;
+    };
+}
+
+std::function<std::string(std::string)> cutAt(std::size_t size) {
+    return [size](std::string font) { return font.substr(0, size); };
+}
+
+const std::string kCutGlyf =
+    "[Font] 94 of the 94 printable characters of '{font}' draw nothing, the first code 33 '!': its 'glyf' table "
+    "is missing or reaches past the end of the file: SFNT font table missing (FreeType error 0x8E)\n";
+
+const BrokenFont kBrokenFonts[] = {
+    {"empty", [](std::string) { return std::string(); },
+     "[Font] Could not load '{font}' (0 bytes): invalid stream operation (FreeType error 0x55)\n"
+     "ERROR::FREETYPE: Failed to load fonst\n"},
+    {"not_a_font", [](std::string) { return std::string(3000, 'x'); },
+     "[Font] Could not load '{font}' (3000 bytes): unknown file format (FreeType error 0x02)\n"
+     "ERROR::FREETYPE: Failed to load fonst\n"},
+    {"cut_in_the_character_map", cutAt(20000),
+     "[Font] Could not load '{font}' (20000 bytes): locations (loca) table missing (FreeType error 0x90)\n"
+     "ERROR::FREETYPE: Failed to load fonst\n"},
+    // Cut in the glyph outlines: FreeType takes the font without them.
+    {"cut_in_the_outlines_at_60k", cutAt(60000), kCutGlyf},
+    {"cut_in_the_outlines_at_152k", cutAt(152000), kCutGlyf},
+    // Locations beyond the outlines: every glyph is empty.
+    {"locations_out_of_range",
+     rewriteLoca([](std::size_t i) { return std::uint32_t(0x7F000000u + 977u * i); }),
+     "[Font] 94 of the 94 printable characters of '{font}' draw nothing, the first code 33 '!': the font gives "
+     "them no outline\n"},
+    // Locations in the middle of outlines: no glyph loads.
+    {"locations_misaligned", rewriteLoca([](std::size_t i) { return std::uint32_t(3 * i); }),
+     "[Font] Could not load 128 of the 128 glyphs of '{font}', the first code 0: invalid outline (FreeType error "
+     "0x14)\nERROR::FREETYTPE: Failed to load Glyph\n"},
+};
+
+class BrokenFontGl : public TextRendererGl, public testing::WithParamInterface<BrokenFont> {};
+
+TEST_P(BrokenFontGl, NamedOnceWithItsReasonAndDrawsNothing) {
+    const BrokenFont& c = GetParam();
+    const std::string font = readAll(std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf");
+    ASSERT_GT(font.size(), 200000u);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tavix-font-" + std::to_string(::getpid()) + "-" + c.name + ".ttf"))
+                                 .string();
+    std::ofstream(path, std::ios::binary) << c.spoil(font);
+
+    testing::internal::CaptureStdout();
+    TextRenderer renderer(path, 45, shader.get());
+    const std::string output = testing::internal::GetCapturedStdout();
+    std::filesystem::remove(path);
+
+    std::string expected = c.output;
+    for (std::size_t at; (at = expected.find("{font}")) != std::string::npos;) expected.replace(at, 6, path);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(litPixels(draw(renderer, "Game Over", 10.0f, 1.0f)), 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenFontGl, testing::ValuesIn(kBrokenFonts),
+                         [](const testing::TestParamInfo<BrokenFont>& test) { return std::string(test.param.name); });
+
+TEST_F(TextRendererGl, TheGameFontLoadsWithoutAWord) {
+    testing::internal::CaptureStdout();
+    TextRenderer renderer(std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf", 45, shader.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(renderer.getCharacters().size(), 128u);
 }
 
 TEST_F(TextRendererGl, DestructionReleasesTheGlyphTextures) {

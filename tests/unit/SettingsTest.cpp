@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -126,6 +127,142 @@ TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
     EXPECT_FALSE(fitSizesToLimit(settings, 16384));
     EXPECT_EQ(GetCapturedStdout(), "");
 }
+
+// Checked before the window is made, so that nothing of the size is made.
+TEST(SettingsBudget, ASizeWhoseTargetsNoMachineHoldsFallsBackToTheDefaults) {
+    constexpr std::uint64_t bytesPerPixel = 56;
+    constexpr std::uint64_t budget = std::uint64_t(2) << 30;
+    Settings settings = with(16384, 16384, "Tavix", 60, 0.1f, 80);
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
+    EXPECT_EQ(GetCapturedStdout(), "ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render "
+                                   "targets of such a window would take 14 GiB, more than 2 GiB. Using 800 and 800 "
+                                   "instead.\n");
+    EXPECT_EQ(settings.width, 800);
+    EXPECT_EQ(settings.height, 800);
+
+    // The largest sizes do not overflow the sum.
+    settings.width = settings.height = 2147483647;
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
+    EXPECT_NE(GetCapturedStdout().find("are 2147483647 and 2147483647: "), std::string::npos);
+    EXPECT_EQ(settings.width, 800);
+
+    // An 8K window fits; a width of 0 is left to the window gate.
+    for (const auto& [width, height] : {std::pair{7680, 4320}, std::pair{0, 2147483647}, std::pair{16384, 2340}}) {
+        settings.width = width;
+        settings.height = height;
+        CaptureStdout();
+        EXPECT_FALSE(fitSizesToBudget(settings, bytesPerPixel, budget)) << width << " x " << height;
+        EXPECT_EQ(GetCapturedStdout(), "");
+        EXPECT_EQ(settings.width, width);
+        EXPECT_EQ(settings.height, height);
+    }
+    // One pixel more than the budget holds.
+    settings.width = 38347923;
+    settings.height = 1;
+    CaptureStdout();
+    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
+    GetCapturedStdout();
+}
+
+// The limit is the reader's own: a line of that many characters is read
+// whole, one more and the reader cuts it.
+TEST(SettingsLongLines, TheLimitIsWhereTheReaderCutsALine) {
+    for (const char* ending : {"\n", "\r\n"}) {
+        const std::string fits = "title=" + std::string(kSettingsLineLimit - 6, 'x');
+        const std::string longer = fits + "y";
+        const std::string ini = "[window]\n" + fits + ending;
+        const INIReader whole(ini.data(), ini.size());
+        EXPECT_EQ(whole.Get("window", "title", ""), fits.substr(6)) << ending;
+        const std::string cutIni = "[window]\n" + longer + ending;
+        const INIReader cut(cutIni.data(), cutIni.size());
+        EXPECT_EQ(cut.Get("window", "title", ""), fits.substr(6)) << ending;
+    }
+}
+
+std::string line(const std::string& start, std::size_t length, char fill = '0') {
+    return start + std::string(length - start.size(), fill);
+}
+
+struct LongLineCase {
+    const char* name;
+    std::string ini;
+    Settings expected;
+    std::string output;
+};
+
+const std::string kTitleOf193 = "Tavix " + std::string(187, 'x');
+
+const LongLineCase kLongLines[] = {
+    // Read as 0 by the reader, which stops the game at its window.
+    {"width_of_five_thousand_zeros", "[window]\nwidth = " + std::string(5000, '0') + "640\nheight=240\n",
+     with(800, 240, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'width' in [window] is on a line of 5011 characters, more than the 199 the settings reader "
+     "takes. Using 800 instead.\n"},
+    {"camera_value", "[Camera]\nFOV=" + line("75.", 300) + "\nfar=90\n", with(800, 800, "Tavix", 60, 0.1f, 90),
+     "ERROR: Setting 'fov' in [camera] is on a line of 304 characters, more than the 199 the settings reader "
+     "takes. Using 60 instead.\n"},
+    {"title_kept_cut", "[window]\ntitle=" + kTitleOf193 + std::string(300, 'y') + "\nwidth=640\n",
+     with(640, 800, kTitleOf193.c_str(), 60, 0.1f, 80),
+     "ERROR: Setting 'title' in [window] is on a line of 499 characters, more than the 199 the settings reader "
+     "takes: the title is cut to its first 193 characters.\n"},
+    // The cut does not split a character of two bytes.
+    {"title_cut_between_characters", "[window]\ntitle=" + std::string(192, 'a') + "\xC3\xA9\xC3\xA9\n",
+     with(800, 800, std::string(192, 'a').c_str(), 60, 0.1f, 80),
+     "ERROR: Setting 'title' in [window] is on a line of 202 characters, more than the 199 the settings reader "
+     "takes: the title is cut to its first 192 characters.\n"},
+    {"line_at_the_limit_is_read_whole", "[window]\r\ntitle=" + line("T", 193, 't') + "\r\nheight=" +
+     line("0", 192) + "\r\n", with(800, 0, line("T", 193, 't').c_str(), 60, 0.1f, 80), ""},
+    // The rest of the comment would have been read as a setting of its own.
+    {"comment_that_hides_a_setting",
+     "[window]\n; " + std::string(197, '-') + "width=1\n;" + std::string(400, '-') + "\nheight=240\n",
+     with(800, 240, "Tavix", 60, 0.1f, 80),
+     "ERROR: 2 lines of the settings, the first line 2, are longer than the 199 characters the settings reader "
+     "takes; they are passed over.\n"},
+    {"blank_line_says_nothing", "[window]\n" + std::string(400, ' ') + "\nwidth=640\n",
+     with(640, 800, "Tavix", 60, 0.1f, 80), ""},
+    {"setting_of_another_section", "[audio]\nwidth=" + std::string(300, '1') + "\n", defaults,
+     "ERROR: Line 2 of the settings is longer than the 199 characters the settings reader takes; it is passed "
+     "over.\n"},
+    // Each setting is named once however many of its lines are too long.
+    {"many_long_lines", "[window]\n" + [] {
+         std::string lines;
+         for (int i = 0; i < 1000; ++i) lines += "height=" + std::string(300, '9') + "\n";
+         return lines;
+     }() + "width=640\n",
+     with(640, 800, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'height' in [window] is on a line of 307 characters, more than the 199 the settings reader "
+     "takes. Using 800 instead.\n"
+     "ERROR: 999 lines of the settings, the first line 3, are longer than the 199 characters the settings reader "
+     "takes; they are passed over.\n"},
+    {"value_given_again_on_a_short_line", "[window]\nwidth=" + std::string(300, '1') + "\nwidth=640\n",
+     with(640, 800, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'width' in [window] is on a line of 306 characters, more than the 199 the settings reader "
+     "takes; the line is passed over.\n"},
+    // A long section line is passed over: its settings stay in the section above.
+    {"long_section_line", "[camera]\n[" + std::string(300, 'w') + "]\nfov=75\n",
+     with(800, 800, "Tavix", 75, 0.1f, 80),
+     "ERROR: Line 2 of the settings is longer than the 199 characters the settings reader takes; it is passed "
+     "over.\n"},
+};
+
+class SettingsLongLine : public testing::TestWithParam<LongLineCase> {};
+
+TEST_P(SettingsLongLine, IsNamedAndItsSettingKeepsItsDefault) {
+    const LongLineCase& c = GetParam();
+    CaptureStdout();
+    const Settings settings = readSettingsText(c.ini);
+    EXPECT_EQ(GetCapturedStdout(), c.output);
+    EXPECT_EQ(settings.width, c.expected.width);
+    EXPECT_EQ(settings.height, c.expected.height);
+    EXPECT_EQ(settings.title, c.expected.title);
+    EXPECT_FLOAT_EQ(settings.fov, c.expected.fov);
+    EXPECT_FLOAT_EQ(settings.farPlane, c.expected.farPlane);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLongLine, testing::ValuesIn(kLongLines),
+                         [](const testing::TestParamInfo<LongLineCase>& test) { return std::string(test.param.name); });
 
 } // namespace
 

@@ -89,7 +89,7 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
     const auto tooMany = [&] {
         if (refusal)
             *refusal = (before == 0 ? "it has more than " : "it brings the model's materials to more than ") +
-                       std::to_string(kMostModelMaterials);
+                       std::to_string(kMostModelMaterials) + " materials";
         return false;
     };
     if (!parse::hasSuffix(path, ".mtl"))

@@ -137,7 +137,8 @@ private:
     void materialLibrary(std::string_view line);
     void closeMesh(const std::string& meshName);
     [[nodiscard]] bool meshHasGeometry() const;
-    void printProgress() const;
+    [[nodiscard]] bool mayLog();
+    void printProgress();
     void assignMaterials();
 
     ObjFileLoader& loader_;
@@ -149,7 +150,14 @@ private:
     // the file's corners are kept once while it is read.
     size_t meshVertexStart = 0;
     size_t meshIndexStart = 0;
+    // The i-th usemtl name goes to the i-th mesh: names beyond the most
+    // meshes a model may have are not kept, except the last for the
+    // progress line.
     std::vector<std::string> MeshMatNames;
+    std::string lastMaterialName;
+    bool materialNamed = false;
+    size_t logLinesLeft = kMostModelLogLines;
+    bool logCut = false;
     std::string meshname;
     bool nameSeen = false;
     unsigned counter = 1000;
@@ -205,7 +213,8 @@ void ObjReader::name(std::string_view line, std::string_view token)
     } else {
         meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
     }
-    std::cout << std::endl;
+    if (mayLog())
+        std::cout << std::endl;
     counter = 0;
 }
 
@@ -236,7 +245,10 @@ void ObjReader::face(std::string_view corners, size_t lineNumber)
 
 void ObjReader::useMaterial(std::string_view line)
 {
-    MeshMatNames.emplace_back(parse::afterLeadingToken(line));
+    lastMaterialName = parse::afterLeadingToken(line);
+    materialNamed = true;
+    if (MeshMatNames.size() < kMostModelMeshes)
+        MeshMatNames.push_back(lastMaterialName);
     // Every section closed by a material change carries the same suffix.
     if (meshHasGeometry())
         closeMesh(meshname + "_2");
@@ -253,9 +265,10 @@ void ObjReader::materialLibrary(std::string_view line)
         for (size_t k = 0; k + 1 < temp.size(); ++k)
             pathtomat += temp[k] + "/";
     pathtomat += parse::afterLeadingToken(line);
-    std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
+    if (mayLog())
+        std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
     std::string refusal;
-    if (!loader_.readMaterialLibrary(pathtomat, &refusal))
+    if (!loader_.readMaterialLibrary(pathtomat, &refusal) && mayLog())
         std::cout << "[OBJ] Could not read material library '" << loggedName(pathtomat) << "': " << refusal
                   << (refusal.empty() ? "" : "; ") << "the model keeps default materials" << std::endl;
 }
@@ -269,6 +282,10 @@ bool ObjReader::meshHasGeometry() const
 // into its own vertices.
 void ObjReader::closeMesh(const std::string& meshName)
 {
+    if (loader_.meshes.size() == kMostModelMeshes) {
+        refusal_ = "it has more than " + std::to_string(kMostModelMeshes) + " objects, groups and material sections";
+        return;
+    }
     Mesh tempMesh;
     tempMesh.name = meshName;
     tempMesh.vertices.assign(loader_.vertices.begin() + std::ptrdiff_t(meshVertexStart), loader_.vertices.end());
@@ -281,23 +298,41 @@ void ObjReader::closeMesh(const std::string& meshName)
     meshIndexStart = loader_.indices.size();
 }
 
-void ObjReader::printProgress() const
+// A file of many names or libraries would write lines without end: past the
+// model's share the rest are left out, and that is said once.
+bool ObjReader::mayLog()
 {
+    if (logLinesLeft > 0) {
+        --logLinesLeft;
+        return true;
+    }
+    if (!logCut) {
+        logCut = true;
+        std::cout << std::endl
+                  << "[OBJ] More than " << kMostModelLogLines << " lines about '" << loggedName(path_)
+                  << "': the rest are not shown" << std::endl;
+    }
+    return false;
+}
+
+void ObjReader::printProgress()
+{
+    if (!mayLog())
+        return;
     std::cout << "\r- " << loggedName(meshname) << "\t| vertices > " << Positions.size() << "\t| texcoords > "
               << TCoords.size() << "\t| normals > " << Normals.size() << "\t| triangles > "
               << ((loader_.vertices.size() - meshVertexStart) / 3);
-    if (!MeshMatNames.empty())
-        std::cout << "\t| material: " << loggedName(MeshMatNames.back());
+    if (materialNamed)
+        std::cout << "\t| material: " << loggedName(lastMaterialName);
 }
 
 void ObjReader::finish()
 {
     std::cout << std::endl;
-    if (refusal_.empty()) {
-        if (meshHasGeometry())
-            closeMesh(meshname);
-        assignMaterials();
-    } // a refused model is not used, nor are its materials
+    if (refusal_.empty() && meshHasGeometry())
+        closeMesh(meshname);
+    if (refusal_.empty())
+        assignMaterials(); // a refused model is not used, nor are its materials
     malformed.report(path_);
 }
 
@@ -311,7 +346,7 @@ void ObjReader::assignMaterials()
         const auto found = firstByName.find(MeshMatNames[i]);
         if (found != firstByName.end())
             loader_.meshes[i].material = loader_.materials[found->second];
-        else
+        else if (mayLog())
             std::cout << "[OBJ] No material '" << loggedName(MeshMatNames[i]) << "' for '" << loggedName(path_)
                       << "': the mesh keeps the default material" << std::endl;
     }

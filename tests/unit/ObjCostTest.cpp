@@ -121,6 +121,40 @@ TEST_F(ObjCost, AModelOfOneTriangleMoreIsRefusedWithTheCountAndNotReadFurther)
     EXPECT_EQ(log.find("find materials in"), std::string::npos) << log.substr(0, 2000);
 }
 
+struct MeshCountCase {
+    const char* name;
+    const char* section; // repeated: one mesh each
+    size_t sections;     // then "o last" and a face, closed by the end of the file
+    size_t meshes;
+    const char* refusal; // empty when the model loads
+};
+
+const MeshCountCase meshCountCases[] = {
+    {"AsManyObjectsAsAModelMayHave", "o a\nf 1 2 3\n", objl::kMostModelMeshes - 1, objl::kMostModelMeshes, ""},
+    {"OneObjectTooMany", "o a\nf 1 2 3\n", objl::kMostModelMeshes, 0,
+     "it has more than 65536 objects, groups and material sections"},
+    // The first name closes no section: the faces before it are part of it.
+    {"OneMaterialSectionTooMany", "usemtl a\nf 1 2 3\n", objl::kMostModelMeshes + 1, 0,
+     "it has more than 65536 objects, groups and material sections"},
+    // Sections without faces make no meshes.
+    {"ManySectionsWithoutFaces", "usemtl a\nf 1 1 1\ng b\n", 3 * objl::kMostModelMeshes, 1, ""},
+};
+
+class MeshCount : public ObjCost, public testing::WithParamInterface<MeshCountCase> {};
+
+TEST_P(MeshCount, AModelOfMoreMeshesThanItMayHaveIsRefusedWithTheCount)
+{
+    const MeshCountCase& c = GetParam();
+    const bool loads = std::string(c.refusal).empty();
+    EXPECT_EQ(load("t.obj", std::string(positions) + repeated(c.section, c.sections) + "o last\nf 1 2 3\n"), loads);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(loader.meshes.size(), c.meshes);
+    EXPECT_EQ(loader.vertices.empty(), !loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshCount, testing::ValuesIn(meshCountCases),
+                         [](const testing::TestParamInfo<MeshCountCase>& test) { return test.param.name; });
+
 struct LibraryCase {
     const char* name;
     size_t materialsBefore; // already read from earlier libraries
@@ -178,6 +212,22 @@ TEST_F(ObjCost, NamesFromTheFileAreShortenedInEveryLogLine)
     EXPECT_NE(log.find("\t| material: " + cut + "999744 more bytes]"), std::string::npos);
     EXPECT_NE(log.find("[OBJ] No material '" + cut + "999744 more bytes]' for '"), std::string::npos);
     EXPECT_NE(log.find("[OBJ] Warning: 1 malformed line in '"), std::string::npos);
+}
+
+// Every name, material section and library statement writes a line or two:
+// past the model's share of lines the rest are left out, said once.
+TEST_F(ObjCost, AModelWritesNoMoreThanItsShareOfLogLines)
+{
+    const std::string text = std::string(positions) + repeated("g a\nusemtl b\nf 1 2 3\nmtllib missing.mtl\n", 20000);
+    EXPECT_TRUE(load("t.obj", text));
+    EXPECT_LT(log.size(), 100 * objl::kMostModelLogLines);
+    const std::string notice = "[OBJ] More than 5000 lines about '" + (dir / "t.obj").string() + "': the rest are not shown\n";
+    const size_t at = log.find(notice);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() - 1000);
+    EXPECT_EQ(log.find(notice, at + 1), std::string::npos);
+    // Lines before the notice are the usual ones.
+    EXPECT_EQ(log.rfind("\n\r- a\t| vertices > 6\t|", 0), 0u) << log.substr(0, 200);
+    EXPECT_EQ(loader.meshes.size(), 20000u);
 }
 
 struct NameCase {

@@ -37,13 +37,29 @@ bool fail(std::vector<Vertex>& out)
     return false;
 }
 
+// Without normals in the file, every corner gets the face's normal from its
+// first three corners (not normalised, pointing to the back of a
+// counter-clockwise face).
+void giveFaceNormal(std::vector<Vertex>& out)
+{
+    if (out.size() < 3)
+        return;
+    const Vector3 A = out[0].position - out[1].position;
+    const Vector3 B = out[2].position - out[1].position;
+    const Vector3 normal = cross(A, B);
+    for (Vertex& v : out)
+        v.normal = normal;
+}
+
+// normalMissing tells whether a corner named no normal; the face's normal is
+// then the caller's to give.
 bool buildFace(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
                const std::vector<Vector2>& textureCoordinates, const std::vector<Vector3>& normals,
-               std::string_view corners)
+               std::string_view corners, bool& normalMissing)
 {
     out.clear();
     Vertex vVert; // Fields a corner does not set keep the previous corner's values.
-    bool normalMissing = false;
+    normalMissing = false;
     size_t pos = 0;
     while (pos < corners.size()) {
         while (pos < corners.size() && parse::isBlank(corners[pos]))
@@ -79,17 +95,6 @@ bool buildFace(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
             normalMissing = true;
         }
         out.push_back(vVert);
-    }
-
-    // Without normals in the file, every corner gets the face's normal from
-    // its first three corners (not normalised, pointing to the back of a
-    // counter-clockwise face).
-    if (normalMissing && out.size() >= 3) {
-        const Vector3 A = out[0].position - out[1].position;
-        const Vector3 B = out[2].position - out[1].position;
-        const Vector3 normal = cross(A, B);
-        for (Vertex& v : out)
-            v.normal = normal;
     }
     return true;
 }
@@ -222,7 +227,8 @@ void ObjReader::face(std::string_view corners, size_t lineNumber)
 {
     // A face that names a missing element is left out whole: a polygon with
     // a corner less is not the shape the file describes.
-    if (!buildFace(vVerts, Positions, TCoords, Normals, corners)) {
+    bool normalMissing = false;
+    if (!buildFace(vVerts, Positions, TCoords, Normals, corners, normalMissing)) {
         malformed.note(lineNumber);
         return;
     }
@@ -233,6 +239,8 @@ void ObjReader::face(std::string_view corners, size_t lineNumber)
     dropTrianglesWithoutArea(iIndices, vVerts);
     if (iIndices.empty())
         return;
+    if (normalMissing)
+        giveFaceNormal(vVerts);
     if (loader_.indices.size() / 3 + iIndices.size() / 3 > kMostModelTriangles) {
         refusal_ = "it has more than " + std::to_string(kMostModelTriangles) + " triangles";
         return;
@@ -387,7 +395,12 @@ bool ObjFileLoader::buildFaceVertices(std::vector<Vertex>& out, const std::vecto
                                       const std::vector<Vector2>& textureCoordinates,
                                       const std::vector<Vector3>& normals, std::string line)
 {
-    return buildFace(out, positions, textureCoordinates, normals, parse::afterLeadingToken(line));
+    bool normalMissing = false;
+    if (!buildFace(out, positions, textureCoordinates, normals, parse::afterLeadingToken(line), normalMissing))
+        return false;
+    if (normalMissing)
+        giveFaceNormal(out);
+    return true;
 }
 
 } // namespace objl

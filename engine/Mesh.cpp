@@ -2,6 +2,7 @@
 
 #include "engine/Utils.h"
 #include "engine/objl/ObjFileLoader.h"
+#include "framework/DataFile.h"
 
 #include <GLFW/glfw3.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -251,9 +252,12 @@ std::shared_ptr<Mesh> Mesh::loadObj(const std::string& path) {
     objl::ObjFileLoader loader;
     std::string refusal;
     if (!loader.readObjFile(path, &refusal)) {
-        std::printf("[Mesh] Could not load model '%s': %s; it draws nothing\n", path.c_str(),
+        std::printf("[Mesh] Could not load model '%s': %s; it draws nothing\n", loggedName(path).c_str(),
                     refusal.empty() ? "missing file or no faces" : refusal.c_str());
     }
+    // Only the combined lists become the mesh: the loader's copies of them
+    // per object go before the mesh's lists are made.
+    std::vector<objl::Mesh>().swap(loader.meshes);
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;

@@ -31,14 +31,14 @@ Shader::Shader(const std::string& vertexPath, const std::string& fragmentPath, c
         glAttachShader(program, shader);
         if (!checkCompileStatus(shader)) {
             // The driver's log does not say which file it was.
-            std::printf("[Shader] Could not compile '%s'\n", stage.path.c_str());
+            std::printf("[Shader] Could not compile '%s'\n", loggedName(stage.path).c_str());
         }
     }
     glLinkProgram(program);
     if (!checkLinkStatus(program)) {
-        std::string files = "'" + vertexPath + "', '" + fragmentPath + "'";
+        std::string files = "'" + loggedName(vertexPath) + "', '" + loggedName(fragmentPath) + "'";
         if (!geometryPath.empty()) {
-            files += ", '" + geometryPath + "'";
+            files += ", '" + loggedName(geometryPath) + "'";
         }
         std::printf("[Shader] Could not link the program of %s\n", files.c_str());
     }
@@ -135,7 +135,7 @@ void Shader::loadSource(const std::string& path, GLuint shader) {
         if (refusal.empty()) {
             std::printf("Error while reading file");
         } else {
-            std::printf("Error while reading file '%s': %s\n", path.c_str(), refusal.c_str());
+            std::printf("Error while reading file '%s': %s\n", loggedName(path).c_str(), refusal.c_str());
         }
     }
     const char* a = shaderCode.c_str();

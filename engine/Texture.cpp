@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "framework/DDS.h"
+#include "framework/DataFile.h"
 
 #include <GLFW/glfw3.h>
 
@@ -50,7 +51,7 @@ Texture::Texture(const std::string& fileName) {
                                GLsizei(img.size), img.data);
         glGenerateMipmap(GL_TEXTURE_2D);
     } else {
-        std::printf("[Texture] Could not load texture '%s': %s\n", filePath.c_str(), problem);
+        std::printf("[Texture] Could not load texture '%s': %s\n", loggedName(filePath).c_str(), problem);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
@@ -157,4 +158,17 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
         *refusal = file.missing() ? std::string() : file.problem();
     }
     return false;
+}
+
+std::string loggedName(std::string_view name) {
+    if (name.size() <= kLoggedNameLimit) {
+        return std::string(name);
+    }
+    // Never split a UTF-8 character (continuation bytes are 10xxxxxx; a
+    // character has at most three of them).
+    std::size_t kept = kLoggedNameLimit;
+    while (kept > kLoggedNameLimit - 3 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) {
+        --kept;
+    }
+    return std::string(name.substr(0, kept)) + "[... " + std::to_string(name.size() - kept) + " more bytes]";
 }

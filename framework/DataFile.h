@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The most the game reads of one file of each kind: far above anything it
 // ships, far below what would exhaust memory. A larger file is refused.
@@ -56,3 +57,10 @@ private:
 // not read, and is empty for a missing one.
 [[nodiscard]] bool readDataFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                 std::string* refusal = nullptr);
+
+// A name taken from a data file (an object, group, material, texture or file
+// name) as log lines show it: up to kLoggedNameLimit bytes, cut at the start
+// of a character, followed by how many bytes were left out. A file can hold a
+// name of many megabytes, and some log lines repeat it.
+inline constexpr std::size_t kLoggedNameLimit = 256;
+[[nodiscard]] std::string loggedName(std::string_view name);

@@ -1,4 +1,6 @@
 #include <climits>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "engine/objl/ObjFileLoader.h"
@@ -81,17 +83,35 @@ bool applyStatement(Material& m, std::string_view token, std::string_view value)
 
 bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* refusal)
 {
+    // A library adds a material at least: once the model has as many as it
+    // may, later libraries are not even opened.
+    const size_t before = materials.size();
+    const auto tooMany = [&] {
+        if (refusal)
+            *refusal = (before == 0 ? "it has more than " : "it brings the model's materials to more than ") +
+                       std::to_string(kMostModelMaterials) + " materials";
+        return false;
+    };
+    if (!parse::hasSuffix(path, ".mtl"))
+        return false;
+    if (before >= kMostModelMaterials)
+        return tooMany();
     std::string text;
-    if (!parse::hasSuffix(path, ".mtl") || !readDataFile(path, kModelFileLimit, text, refusal))
+    if (!readDataFile(path, kModelFileLimit, text, refusal))
         return false;
 
     Material tempMaterial;
     bool materialSeen = false;
+    bool full = false;
     parse::MalformedLines malformed;
     parse::forEachLine(text, [&](std::string_view curline, size_t lineNumber) {
         const std::string_view token = parse::leadingToken(curline);
         if (token == "newmtl") {
             if (materialSeen) {
+                if (materials.size() + 1 >= kMostModelMaterials) {
+                    full = true; // this one would be one too many
+                    return false;
+                }
                 materials.push_back(tempMaterial);
                 tempMaterial = Material();
             } else {
@@ -101,7 +121,13 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
         } else if (!applyStatement(tempMaterial, token, parse::afterLeadingToken(curline))) {
             malformed.note(lineNumber);
         }
+        return true;
     });
+    if (full) {
+        // Reading stops at the first material too many, and the library adds none.
+        materials.erase(materials.begin() + std::ptrdiff_t(before), materials.end());
+        return tooMany();
+    }
     // The last material is kept even when the file named none.
     materials.push_back(tempMaterial);
     malformed.report(path);

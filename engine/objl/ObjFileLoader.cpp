@@ -37,13 +37,29 @@ bool fail(std::vector<Vertex>& out)
     return false;
 }
 
+// Without normals in the file, every corner gets the face's normal from its
+// first three corners (not normalised, pointing to the back of a
+// counter-clockwise face).
+void giveFaceNormal(std::vector<Vertex>& out)
+{
+    if (out.size() < 3)
+        return;
+    const Vector3 A = out[0].position - out[1].position;
+    const Vector3 B = out[2].position - out[1].position;
+    const Vector3 normal = cross(A, B);
+    for (Vertex& v : out)
+        v.normal = normal;
+}
+
+// normalMissing tells whether a corner named no normal; the face's normal is
+// then the caller's to give.
 bool buildFace(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
                const std::vector<Vector2>& textureCoordinates, const std::vector<Vector3>& normals,
-               std::string_view corners)
+               std::string_view corners, bool& normalMissing)
 {
     out.clear();
     Vertex vVert; // Fields a corner does not set keep the previous corner's values.
-    bool normalMissing = false;
+    normalMissing = false;
     size_t pos = 0;
     while (pos < corners.size()) {
         while (pos < corners.size() && parse::isBlank(corners[pos]))
@@ -80,27 +96,44 @@ bool buildFace(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
         }
         out.push_back(vVert);
     }
-
-    // Without normals in the file, every corner gets the face's normal from
-    // its first three corners (not normalised, pointing to the back of a
-    // counter-clockwise face).
-    if (normalMissing && out.size() >= 3) {
-        const Vector3 A = out[0].position - out[1].position;
-        const Vector3 B = out[2].position - out[1].position;
-        const Vector3 normal = cross(A, B);
-        for (Vertex& v : out)
-            v.normal = normal;
-    }
     return true;
 }
 
-// The state of one readObjFile call: the file's lists and the mesh being built.
+// Whether the triangle has an area: its corners are neither the same nor on
+// one line. Worked out in double precision, where the differences and
+// products of float coordinates are exact, so that corners on one line are
+// found as such and not saved by rounding.
+bool hasArea(const Vector3& a, const Vector3& b, const Vector3& c)
+{
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y, uz = double(b.z) - a.z;
+    const double vx = double(c.x) - a.x, vy = double(c.y) - a.y, vz = double(c.z) - a.z;
+    return uy * vz - uz * vy != 0.0 || uz * vx - ux * vz != 0.0 || ux * vy - uy * vx != 0.0;
+}
+
+// Keeps the triangles of out, from first on, that have an area.
+void dropTrianglesWithoutArea(std::vector<uint32_t>& out, const std::vector<Vertex>& face)
+{
+    size_t kept = 0;
+    for (size_t t = 0; t + 2 < out.size(); t += 3) {
+        if (hasArea(face[out[t]].position, face[out[t + 1]].position, face[out[t + 2]].position)) {
+            out[kept++] = out[t];
+            out[kept++] = out[t + 1];
+            out[kept++] = out[t + 2];
+        }
+    }
+    out.resize(kept);
+}
+
+// The state of one readObjFile call: the file's lists and where the mesh
+// being built begins in the loader's lists.
 class ObjReader {
 public:
     ObjReader(ObjFileLoader& loader, const std::string& path) : loader_(loader), path_(path) {}
 
-    void readLine(std::string_view line, size_t lineNumber);
+    // False once the model is refused; refusal() then says why.
+    bool readLine(std::string_view line, size_t lineNumber);
     void finish();
+    [[nodiscard]] const std::string& refusal() const { return refusal_; }
 
 private:
     void name(std::string_view line, std::string_view token);
@@ -108,7 +141,9 @@ private:
     void useMaterial(std::string_view line);
     void materialLibrary(std::string_view line);
     void closeMesh(const std::string& meshName);
-    void printProgress() const;
+    [[nodiscard]] bool meshHasGeometry() const;
+    [[nodiscard]] bool mayLog();
+    void printProgress();
     void assignMaterials();
 
     ObjFileLoader& loader_;
@@ -116,18 +151,28 @@ private:
     std::vector<Vector3> Positions;
     std::vector<Vector2> TCoords;
     std::vector<Vector3> Normals;
-    std::vector<Vertex> Vertices;
-    std::vector<uint32_t> Indices;
+    // The mesh being built is the loader's vertices and indices from here on:
+    // the file's corners are kept once while it is read.
+    size_t meshVertexStart = 0;
+    size_t meshIndexStart = 0;
+    // The i-th usemtl name goes to the i-th mesh: names beyond the most
+    // meshes a model may have are not kept, except the last for the
+    // progress line.
     std::vector<std::string> MeshMatNames;
+    std::string lastMaterialName;
+    bool materialNamed = false;
+    size_t logLinesLeft = kMostModelLogLines;
+    bool logCut = false;
     std::string meshname;
     bool nameSeen = false;
     unsigned counter = 1000;
     std::vector<Vertex> vVerts;
     std::vector<uint32_t> iIndices;
     parse::MalformedLines malformed;
+    std::string refusal_;
 };
 
-void ObjReader::readLine(std::string_view line, size_t lineNumber)
+bool ObjReader::readLine(std::string_view line, size_t lineNumber)
 {
     const std::string_view token = parse::leadingToken(line);
 
@@ -157,6 +202,7 @@ void ObjReader::readLine(std::string_view line, size_t lineNumber)
     } else if (token == "mtllib") {
         materialLibrary(line);
     }
+    return refusal_.empty();
 }
 
 void ObjReader::name(std::string_view line, std::string_view token)
@@ -166,13 +212,14 @@ void ObjReader::name(std::string_view line, std::string_view token)
         // Geometry read before the first name becomes part of the first mesh.
         nameSeen = true;
         meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
-    } else if (!Indices.empty() && !Vertices.empty()) {
+    } else if (meshHasGeometry()) {
         closeMesh(meshname);
         meshname = std::string(parse::afterLeadingToken(line));
     } else {
         meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
     }
-    std::cout << std::endl;
+    if (mayLog())
+        std::cout << std::endl;
     counter = 0;
 }
 
@@ -180,27 +227,38 @@ void ObjReader::face(std::string_view corners, size_t lineNumber)
 {
     // A face that names a missing element is left out whole: a polygon with
     // a corner less is not the shape the file describes.
-    if (!buildFace(vVerts, Positions, TCoords, Normals, corners)) {
+    bool normalMissing = false;
+    if (!buildFace(vVerts, Positions, TCoords, Normals, corners, normalMissing)) {
         malformed.note(lineNumber);
         return;
     }
-    Vertices.insert(Vertices.end(), vVerts.begin(), vVerts.end());
-    loader_.vertices.insert(loader_.vertices.end(), vVerts.begin(), vVerts.end());
+    // A face that draws nothing costs nothing: its triangles without area are
+    // left out, and a face left without triangles adds no corners either.
     iIndices.clear();
     ObjFileLoader::triangulate(iIndices, vVerts);
-    const auto meshBase = static_cast<uint32_t>(Vertices.size() - vVerts.size());
-    const auto fileBase = static_cast<uint32_t>(loader_.vertices.size() - vVerts.size());
-    for (uint32_t k : iIndices) {
-        Indices.push_back(meshBase + k);
-        loader_.indices.push_back(fileBase + k);
+    dropTrianglesWithoutArea(iIndices, vVerts);
+    if (iIndices.empty())
+        return;
+    if (normalMissing)
+        giveFaceNormal(vVerts);
+    if (loader_.indices.size() / 3 + iIndices.size() / 3 > kMostModelTriangles) {
+        refusal_ = "it has more than " + std::to_string(kMostModelTriangles) + " triangles";
+        return;
     }
+    const auto fileBase = static_cast<uint32_t>(loader_.vertices.size());
+    loader_.vertices.insert(loader_.vertices.end(), vVerts.begin(), vVerts.end());
+    for (uint32_t k : iIndices)
+        loader_.indices.push_back(fileBase + k);
 }
 
 void ObjReader::useMaterial(std::string_view line)
 {
-    MeshMatNames.emplace_back(parse::afterLeadingToken(line));
+    lastMaterialName = parse::afterLeadingToken(line);
+    materialNamed = true;
+    if (MeshMatNames.size() < kMostModelMeshes)
+        MeshMatNames.push_back(lastMaterialName);
     // Every section closed by a material change carries the same suffix.
-    if (!Indices.empty() && !Vertices.empty())
+    if (meshHasGeometry())
         closeMesh(meshname + "_2");
     counter = 0;
 }
@@ -215,38 +273,74 @@ void ObjReader::materialLibrary(std::string_view line)
         for (size_t k = 0; k + 1 < temp.size(); ++k)
             pathtomat += temp[k] + "/";
     pathtomat += parse::afterLeadingToken(line);
-    std::cout << std::endl << "[OBJ] find materials in: " << pathtomat << std::endl;
+    if (mayLog())
+        std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
     std::string refusal;
-    if (!loader_.readMaterialLibrary(pathtomat, &refusal))
-        std::cout << "[OBJ] Could not read material library '" << pathtomat << "': " << refusal
+    if (!loader_.readMaterialLibrary(pathtomat, &refusal) && mayLog())
+        std::cout << "[OBJ] Could not read material library '" << loggedName(pathtomat) << "': " << refusal
                   << (refusal.empty() ? "" : "; ") << "the model keeps default materials" << std::endl;
 }
 
-void ObjReader::closeMesh(const std::string& meshName)
+bool ObjReader::meshHasGeometry() const
 {
-    Mesh tempMesh;
-    tempMesh.name = meshName;
-    tempMesh.vertices = std::move(Vertices);
-    tempMesh.indices = std::move(Indices);
-    loader_.meshes.push_back(std::move(tempMesh));
-    Vertices.clear();
-    Indices.clear();
+    return loader_.indices.size() > meshIndexStart && loader_.vertices.size() > meshVertexStart;
 }
 
-void ObjReader::printProgress() const
+// The mesh gets its own copy of its part of the loader's lists, with indices
+// into its own vertices.
+void ObjReader::closeMesh(const std::string& meshName)
 {
-    std::cout << "\r- " << meshname << "\t| vertices > " << Positions.size() << "\t| texcoords > " << TCoords.size()
-              << "\t| normals > " << Normals.size() << "\t| triangles > " << (Vertices.size() / 3);
-    if (!MeshMatNames.empty())
-        std::cout << "\t| material: " << MeshMatNames.back();
+    if (loader_.meshes.size() == kMostModelMeshes) {
+        refusal_ = "it has more than " + std::to_string(kMostModelMeshes) + " objects, groups and material sections";
+        return;
+    }
+    Mesh tempMesh;
+    tempMesh.name = meshName;
+    tempMesh.vertices.assign(loader_.vertices.begin() + std::ptrdiff_t(meshVertexStart), loader_.vertices.end());
+    tempMesh.indices.reserve(loader_.indices.size() - meshIndexStart);
+    const auto base = static_cast<uint32_t>(meshVertexStart);
+    for (size_t k = meshIndexStart; k < loader_.indices.size(); ++k)
+        tempMesh.indices.push_back(loader_.indices[k] - base);
+    loader_.meshes.push_back(std::move(tempMesh));
+    meshVertexStart = loader_.vertices.size();
+    meshIndexStart = loader_.indices.size();
+}
+
+// A file of many names or libraries would write lines without end: past the
+// model's share the rest are left out, and that is said once.
+bool ObjReader::mayLog()
+{
+    if (logLinesLeft > 0) {
+        --logLinesLeft;
+        return true;
+    }
+    if (!logCut) {
+        logCut = true;
+        std::cout << std::endl
+                  << "[OBJ] More than " << kMostModelLogLines << " lines about '" << loggedName(path_)
+                  << "': the rest are not shown" << std::endl;
+    }
+    return false;
+}
+
+void ObjReader::printProgress()
+{
+    if (!mayLog())
+        return;
+    std::cout << "\r- " << loggedName(meshname) << "\t| vertices > " << Positions.size() << "\t| texcoords > "
+              << TCoords.size() << "\t| normals > " << Normals.size() << "\t| triangles > "
+              << ((loader_.vertices.size() - meshVertexStart) / 3);
+    if (materialNamed)
+        std::cout << "\t| material: " << loggedName(lastMaterialName);
 }
 
 void ObjReader::finish()
 {
     std::cout << std::endl;
-    if (!Indices.empty() && !Vertices.empty())
+    if (refusal_.empty() && meshHasGeometry())
         closeMesh(meshname);
-    assignMaterials();
+    if (refusal_.empty())
+        assignMaterials(); // a refused model is not used, nor are its materials
     malformed.report(path_);
 }
 
@@ -260,8 +354,8 @@ void ObjReader::assignMaterials()
         const auto found = firstByName.find(MeshMatNames[i]);
         if (found != firstByName.end())
             loader_.meshes[i].material = loader_.materials[found->second];
-        else
-            std::cout << "[OBJ] No material '" << MeshMatNames[i] << "' for '" << path_
+        else if (mayLog())
+            std::cout << "[OBJ] No material '" << loggedName(MeshMatNames[i]) << "' for '" << loggedName(path_)
                       << "': the mesh keeps the default material" << std::endl;
     }
 }
@@ -283,8 +377,17 @@ bool ObjFileLoader::readObjFile(const std::string& path, std::string* refusal)
     indices.clear();
 
     ObjReader reader(*this, path);
-    parse::forEachLine(text, [&](std::string_view line, size_t lineNumber) { reader.readLine(line, lineNumber); });
+    parse::forEachLine(text, [&](std::string_view line, size_t lineNumber) { return reader.readLine(line, lineNumber); });
     reader.finish();
+    if (!reader.refusal().empty()) {
+        // A refused model draws nothing: what was read of it goes at once.
+        std::vector<Mesh>().swap(meshes);
+        std::vector<Vertex>().swap(vertices);
+        std::vector<uint32_t>().swap(indices);
+        if (refusal)
+            *refusal = reader.refusal();
+        return false;
+    }
     return !(meshes.empty() && vertices.empty() && indices.empty());
 }
 
@@ -292,7 +395,12 @@ bool ObjFileLoader::buildFaceVertices(std::vector<Vertex>& out, const std::vecto
                                       const std::vector<Vector2>& textureCoordinates,
                                       const std::vector<Vector3>& normals, std::string line)
 {
-    return buildFace(out, positions, textureCoordinates, normals, parse::afterLeadingToken(line));
+    bool normalMissing = false;
+    if (!buildFace(out, positions, textureCoordinates, normals, parse::afterLeadingToken(line), normalMissing))
+        return false;
+    if (normalMissing)
+        giveFaceNormal(out);
+    return true;
 }
 
 } // namespace objl

@@ -37,6 +37,19 @@ struct Mesh {
         : vertices(meshVertices), indices(meshIndices) {}
 };
 
+// The most triangles one model may have (as many as one cooked mesh can hold)
+// and the most materials its libraries may bring; far above any model the
+// game draws. A model beyond them is refused with the count, and reading
+// stops there.
+inline constexpr size_t kMostModelTriangles = size_t(1) << 21;
+inline constexpr size_t kMostModelMaterials = size_t(1) << 16;
+// The most meshes (objects, groups and material sections with faces) of one
+// model.
+inline constexpr size_t kMostModelMeshes = size_t(1) << 16;
+// The most log lines reading one model writes (progress, library and
+// material lines); the rest are left out, said once.
+inline constexpr size_t kMostModelLogLines = 5000;
+
 // Reads one OBJ file and the MTL libraries it names. Every face corner becomes
 // a vertex of its own. The result is kept twice: split into named meshes with
 // their materials, and as one vertex and one index list for the whole file.
@@ -47,11 +60,15 @@ public:
 
     // False for a path not ending in ".obj", an unreadable file, or a file
     // that gives no geometry at all. When the file is there but is not read
-    // (not a regular file, larger than the model limit, a read error),
-    // refusal receives the reason.
+    // (not a regular file, larger than the model limit, a read error, more
+    // than kMostModelTriangles triangles or kMostModelMeshes meshes), refusal
+    // receives the reason.
+    // Faces without area (fewer than three corners, or every triangle's
+    // corners on one line) are left out.
     bool readObjFile(const std::string& path, std::string* refusal = nullptr);
     // Appends the materials of one ".mtl" file; false when it cannot be read,
-    // with refusal as for readObjFile.
+    // with refusal as for readObjFile. A library that would bring the
+    // materials beyond kMostModelMaterials adds none.
     bool readMaterialLibrary(const std::string& path, std::string* refusal = nullptr);
 
     // Turns one "f" line into its corner vertices, looked up in the lists read

@@ -1,5 +1,7 @@
 #include "engine/objl/ObjParse.h"
 
+#include "framework/DataFile.h"
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -145,7 +147,7 @@ bool hasSuffix(const std::string& path, std::string_view suffix)
 void MalformedLines::report(const std::string& path) const
 {
     if (count > 0)
-        std::cout << "[OBJ] Warning: " << count << " malformed line" << (count == 1 ? "" : "s") << " in '" << path
+        std::cout << "[OBJ] Warning: " << count << " malformed line" << (count == 1 ? "" : "s") << " in '" << loggedName(path)
                   << "' (first at line " << firstLine << ")" << std::endl;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/objl/Vector.h"
@@ -45,7 +46,8 @@ size_t splitCorner(std::string_view corner, std::string_view* parts);
 
 // Calls handle(line, lineNumber) for every line, without its line feed or a
 // trailing carriage return. A last line without a line feed counts; a line
-// feed at the end of the text does not start another line.
+// feed at the end of the text does not start another line. A handler that
+// returns a bool stops the reading by returning false.
 template <typename Handler>
 void forEachLine(std::string_view text, Handler&& handle)
 {
@@ -55,7 +57,13 @@ void forEachLine(std::string_view text, Handler&& handle)
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
-        handle(stripCarriageReturn(text.substr(pos, end - pos)), ++lineNumber);
+        const std::string_view line = stripCarriageReturn(text.substr(pos, end - pos));
+        if constexpr (std::is_same_v<decltype(handle(line, lineNumber)), bool>) {
+            if (!handle(line, ++lineNumber))
+                return;
+        } else {
+            handle(line, ++lineNumber);
+        }
         pos = end + 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "game/physics/WorldImpl.h"
 
+#include "framework/DataFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -132,7 +134,7 @@ std::vector<int> usableTriangles(const std::vector<glm::vec3>& positions, const 
 // "Triangle mesh" alone, or followed by the model's name in quotes.
 std::string meshTitle(const std::string& name)
 {
-    return name.empty() ? std::string("Triangle mesh") : "Triangle mesh '" + name + "'";
+    return name.empty() ? std::string("Triangle mesh") : "Triangle mesh '" + loggedName(name) + "'";
 }
 
 } // namespace

@@ -56,6 +56,10 @@ constexpr auto kFirstFrameWithin = 15s;
 constexpr auto kFirstFrameWithin = 5s;
 #endif
 constexpr std::uint64_t kMostResidentBytes = 400'000'000;
+// A model file near the largest the game reads is itself held whole while it is read.
+constexpr std::uint64_t kMostResidentBytesOfALargeModel = 600'000'000;
+// No data file makes the console output grow past a few megabytes.
+constexpr std::size_t kMostOutputBytes = 10'000'000;
 
 // Built with AddressSanitizer, the game it starts is too, and the sanitizer
 // keeps up to 256 MB of freed memory resident to catch late uses: with that
@@ -418,17 +422,16 @@ std::vector<BadInputCase> cases() {
          800,
          800},
         // The obstacle model is cooked for the physics in level 1. Bullet's
-        // tree keeps 21 bits of a triangle's number: beyond 2,097,152
-        // triangles the model is drawn but does not collide. Reading a 66 MB
-        // model of over two million triangles takes the OBJ loader, which
-        // keeps every corner twice, the mesh and its copy on the GPU about
-        // 500 MB and a few seconds, hence the wider limits of this row.
+        // tree keeps 21 bits of a triangle's number, and a model is held to
+        // the same 2,097,152 triangles: one more and the model is refused as
+        // it is read. Reading the 66 MB takes a few seconds, hence the wider
+        // limits of this row.
         withinLimits(15s, 700'000'000,
                      {"CookedModelBeyondWhatThePhysicsCanHold",
                       extendModel("objects/test.obj", [](int first) { return manyTriangles(first, 2097153); }),
                       Outcome::Plays,
-                      {"[Physics] Triangle mesh 'assets/objects/test.obj' has ",
-                       " triangles, more than the 2097152 one mesh can hold: it will not collide\n"}}),
+                      {"[Mesh] Could not load model 'assets/objects/test.obj': it has more than 2097152 triangles; "
+                       "it draws nothing\n"}}),
         withinLimits(kFirstFrameWithin, kMostResidentBytes,
                      {"FaceOfFortyThousandCorners",
                       extendModel("objects/test.obj", [](int first) { return starFace(first, 40000); }),
@@ -439,6 +442,39 @@ std::vector<BadInputCase> cases() {
                       extendModel("objects/test.obj", [](int) { return repeated("f 1 1 1\n", 200000); }),
                       Outcome::Plays,
                       {}}),
+        // A model costs what it draws: faces without area are left out as
+        // they are read, and a model or material library beyond what one
+        // mesh can sensibly hold is refused with its count, reading no
+        // further. The 256 MiB forms of the first and the third row stay
+        // within these limits as well; they are left out to keep the run short.
+        withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
+                     {"ModelOfFourMillionFacesWithoutArea",
+                      extendModel("objects/test.obj", [](int) { return repeated("f 1 1 1\n", 4000000); }),
+                      Outcome::Plays,
+                      {}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
+                     {"ModelOfThreeMillionTriangles",
+                      extendModel("objects/test.obj", [](int) { return repeated("f 1 2 3\n", 3000000); }),
+                      Outcome::Plays,
+                      {"[Mesh] Could not load model 'assets/objects/test.obj': it has more than 2097152 triangles; "
+                       "it draws nothing\n"}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
+                     {"MaterialLibraryOfAMillionMaterials",
+                      spoilFile("objects/ball.mtl", [] { return repeated("newmtl a\n", 1000000); }),
+                      Outcome::Plays,
+                      {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it has more than 65536 "
+                       "materials; the model keeps default materials\n"}}),
+        // The progress line repeats the material's name every 1000 lines.
+        withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
+                     {"MaterialNameOfFiftyMegabytes",
+                      extendModel("objects/test.obj",
+                                  [](int) {
+                                      return "usemtl " + std::string(50'000'000, 'n') + "\n" +
+                                             repeated("v 0 0 0\n", 20000);
+                                  }),
+                      Outcome::Plays,
+                      {"nnnn[... 49999744 more bytes]' for 'assets/objects/test.obj': the mesh keeps the default "
+                       "material\n"}}),
     };
 }
 
@@ -498,6 +534,7 @@ TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
     }
     EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
+    EXPECT_LT(result.output.size() + result.errors.size(), kMostOutputBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, testing::ValuesIn(cases()),

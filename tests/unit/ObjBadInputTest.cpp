@@ -30,11 +30,11 @@ const BadObjCase badObjCases[] = {
     {"index_out_of_range.obj", true, 3, 3, "3 malformed lines in '%s' (first at line 4)"},
     {"texcoord_normal_missing.obj", true, 3, 3, "2 malformed lines in '%s' (first at line 5)"},
     {"short_lines.obj", true, 3, 3, "3 malformed lines in '%s' (first at line 1)"},
-    {"not_numbers.obj", true, 3, 3, "3 malformed lines in '%s' (first at line 1)"},
+    {"not_numbers.obj", true, 4, 6, "3 malformed lines in '%s' (first at line 1)"},
     {"tabs_and_blanks.obj", true, 3, 3, ""},
     {"crlf.obj", true, 4, 6, ""},
     {"corner_parts.obj", true, 6, 6, ""},
-    {"faces_too_small.obj", true, 3, 0, ""},
+    {"faces_too_small.obj", false, 0, 0, ""}, // faces without area are left out
     {"empty.obj", false, 0, 0, ""},
     {"only_positions.obj", false, 0, 0, ""},
 };
@@ -107,7 +107,7 @@ TEST(BadObjValues, ShortLinesStillCountSoLaterIndicesKeepTheirMeaning)
 TEST(BadObjValues, NonNumbersAndValuesOutOfFloatRangeReadAsZero)
 {
     const objl::ObjFileLoader loader = load("not_numbers.obj");
-    ASSERT_EQ(loader.vertices.size(), 3u);
+    ASSERT_EQ(loader.vertices.size(), 4u);
     expectVector(loader.vertices[0].position, 0, 0, 0);
     expectVector(loader.vertices[1].position, 0, 2, 3);
     expectVector(loader.vertices[2].position, 0, 0, 0); // -1e-50 underflows to zero

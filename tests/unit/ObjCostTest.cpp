@@ -1,0 +1,263 @@
+// A model costs what it draws: faces without area are left out as they are
+// read, a model or material library beyond its bound is refused with the
+// count and read no further, and names from the file stay short in the log.
+#include "engine/objl/ObjFileLoader.h"
+#include "framework/DataFile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ObjCost : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tavix-objcost-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    // Loads a model, keeping what it printed and why it was refused.
+    bool load(const std::string& name, const std::string& text)
+    {
+        const std::string path = write(name, text);
+        testing::internal::CaptureStdout();
+        const bool loaded = loader.readObjFile(path, &refusal);
+        log = testing::internal::GetCapturedStdout();
+        return loaded;
+    }
+
+    fs::path dir;
+    objl::ObjFileLoader loader;
+    std::string log;
+    std::string refusal;
+};
+
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string all;
+    all.reserve(text.size() * times);
+    for (size_t k = 0; k < times; ++k)
+        all += text;
+    return all;
+}
+
+// Positions 1 to 3 make a triangle, 4 repeats position 1, and 1, 5, 6 lie
+// on one line.
+const char* const positions = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 0\nv 1 1 1\nv 3 3 3\n";
+
+struct FaceCase {
+    const char* name;
+    const char* faces;
+    size_t vertices;
+    std::vector<uint32_t> indices;
+};
+
+const FaceCase faceCases[] = {
+    {"TriangleWithAnArea", "f 1 2 3\n", 3, {0, 1, 2}},
+    {"RepeatedCorner", "f 1 1 1\n", 0, {}},
+    {"TwoCornersAtOnePosition", "f 1 4 2\n", 0, {}},
+    {"CornersOnOneLine", "f 1 5 6\n", 0, {}},
+    {"TwoCorners", "f 1 2\n", 0, {}},
+    {"QuadOnOneLine", "f 1 5 6 5\n", 0, {}},
+    // The quad keeps its corners and the triangle that has an area.
+    {"QuadWithARepeatedCorner", "f 1 2 3 3\n", 4, {0, 1, 3}},
+    // A face left out adds no corners: the next face's start at 0.
+    {"FaceAfterFacesWithoutArea", "f 1 1 1\nf 1 5 6\nf 1 2 3\n", 3, {0, 1, 2}},
+};
+
+class FacesWithoutArea : public ObjCost, public testing::WithParamInterface<FaceCase> {};
+
+TEST_P(FacesWithoutArea, AreLeftOutAsTheModelIsRead)
+{
+    const FaceCase& c = GetParam();
+    EXPECT_EQ(load("t.obj", std::string(positions) + c.faces), c.vertices > 0);
+    EXPECT_EQ(loader.vertices.size(), c.vertices);
+    EXPECT_EQ(loader.indices, c.indices);
+    EXPECT_EQ(refusal, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FacesWithoutArea, testing::ValuesIn(faceCases),
+                         [](const testing::TestParamInfo<FaceCase>& test) { return test.param.name; });
+
+TEST_F(ObjCost, AModelOfAsManyTrianglesAsOneMeshHoldsLoadsAndFacesWithoutAreaDoNotCount)
+{
+    const size_t most = objl::kMostModelTriangles;
+    ASSERT_TRUE(load("t.obj", std::string(positions) + repeated("f 1 2 3\n", most) + repeated("f 1 1 1\n", 1000)));
+    EXPECT_EQ(loader.indices.size(), 3 * most);
+    EXPECT_EQ(loader.vertices.size(), 3 * most);
+    EXPECT_EQ(refusal, "");
+}
+
+TEST_F(ObjCost, AModelOfOneTriangleMoreIsRefusedWithTheCountAndNotReadFurther)
+{
+    // The library after the triangle too many is never looked for.
+    write("after.mtl", "newmtl late\n");
+    const std::string text = std::string("o Big\n") + positions + repeated("f 1 2 3\n", objl::kMostModelTriangles + 1) +
+                             "mtllib after.mtl\nusemtl late\nf 1 2 3\n";
+    EXPECT_FALSE(load("t.obj", text));
+    EXPECT_EQ(refusal, "it has more than 2097152 triangles");
+    EXPECT_TRUE(loader.vertices.empty());
+    EXPECT_TRUE(loader.indices.empty());
+    EXPECT_TRUE(loader.meshes.empty());
+    EXPECT_TRUE(loader.materials.empty());
+    EXPECT_EQ(log.find("find materials in"), std::string::npos) << log.substr(0, 2000);
+}
+
+struct MeshCountCase {
+    const char* name;
+    const char* section; // repeated: one mesh each
+    size_t sections;     // then "o last" and a face, closed by the end of the file
+    size_t meshes;
+    const char* refusal; // empty when the model loads
+};
+
+const MeshCountCase meshCountCases[] = {
+    {"AsManyObjectsAsAModelMayHave", "o a\nf 1 2 3\n", objl::kMostModelMeshes - 1, objl::kMostModelMeshes, ""},
+    {"OneObjectTooMany", "o a\nf 1 2 3\n", objl::kMostModelMeshes, 0,
+     "it has more than 65536 objects, groups and material sections"},
+    // The first name closes no section: the faces before it are part of it.
+    {"OneMaterialSectionTooMany", "usemtl a\nf 1 2 3\n", objl::kMostModelMeshes + 1, 0,
+     "it has more than 65536 objects, groups and material sections"},
+    // Sections without faces make no meshes.
+    {"ManySectionsWithoutFaces", "usemtl a\nf 1 1 1\ng b\n", 3 * objl::kMostModelMeshes, 1, ""},
+};
+
+class MeshCount : public ObjCost, public testing::WithParamInterface<MeshCountCase> {};
+
+TEST_P(MeshCount, AModelOfMoreMeshesThanItMayHaveIsRefusedWithTheCount)
+{
+    const MeshCountCase& c = GetParam();
+    const bool loads = std::string(c.refusal).empty();
+    EXPECT_EQ(load("t.obj", std::string(positions) + repeated(c.section, c.sections) + "o last\nf 1 2 3\n"), loads);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(loader.meshes.size(), c.meshes);
+    EXPECT_EQ(loader.vertices.empty(), !loads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, MeshCount, testing::ValuesIn(meshCountCases),
+                         [](const testing::TestParamInfo<MeshCountCase>& test) { return test.param.name; });
+
+struct LibraryCase {
+    const char* name;
+    size_t materialsBefore; // already read from earlier libraries
+    size_t materialsInFile;
+    bool read;
+    const char* refusal;
+};
+
+const LibraryCase libraryCases[] = {
+    {"AsManyAsAModelMayHave", 0, objl::kMostModelMaterials, true, ""},
+    {"OneTooMany", 0, objl::kMostModelMaterials + 1, false, "it has more than 65536 materials"},
+    {"FarTooMany", 0, 1000000, false, "it has more than 65536 materials"},
+    {"TooManyWithTheEarlierLibraries", 60000, 6000, false,
+     "it brings the model's materials to more than 65536 materials"},
+    // The model is full: the library is not even opened (it does not exist).
+    {"AnyMoreOnceTheModelIsFull", objl::kMostModelMaterials, 0, false,
+     "it brings the model's materials to more than 65536 materials"},
+};
+
+class MaterialCount : public ObjCost, public testing::WithParamInterface<LibraryCase> {};
+
+TEST_P(MaterialCount, ALibraryBeyondTheBoundIsRefusedWithTheCountAndAddsNothing)
+{
+    const LibraryCase& c = GetParam();
+    if (c.materialsBefore > 0) {
+        ASSERT_TRUE(loader.readMaterialLibrary(write("first.mtl", repeated("newmtl a\n", c.materialsBefore))));
+    }
+    ASSERT_EQ(loader.materials.size(), c.materialsBefore);
+    const std::string path =
+        c.materialsInFile > 0 ? write("more.mtl", repeated("newmtl b\nKd 1 0 0\n", c.materialsInFile))
+                              : (dir / "missing.mtl").string();
+    std::string why;
+    EXPECT_EQ(loader.readMaterialLibrary(path, &why), c.read);
+    EXPECT_EQ(why, c.refusal);
+    EXPECT_EQ(loader.materials.size(), c.read ? c.materialsBefore + c.materialsInFile : c.materialsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, MaterialCount, testing::ValuesIn(libraryCases),
+                         [](const testing::TestParamInfo<LibraryCase>& test) { return test.param.name; });
+
+// Every name the loader prints comes from the file: none of them makes a
+// line longer than a few hundred bytes, however long it is and however often
+// the line comes.
+TEST_F(ObjCost, NamesFromTheFileAreShortenedInEveryLogLine)
+{
+    const std::string name(1000000, 'n');
+    std::string text = "mtllib " + name + ".mtl\no " + name + "\nusemtl " + name + "\n" + positions;
+    text += repeated("v 0 0 0\n", 5000) + "f 1 2 3\nf 1 x 3\n";
+    EXPECT_TRUE(load("t.obj", text));
+    EXPECT_LT(log.size(), 20000u);
+    const std::string cut = std::string(kLoggedNameLimit, 'n') + "[... ";
+    EXPECT_NE(log.find("[OBJ] find materials in: " + (dir / "").string()), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] Could not read material library '" + (dir / "").string()), std::string::npos);
+    EXPECT_NE(log.find("\r- " + cut + "999744 more bytes]\t| vertices > "), std::string::npos);
+    EXPECT_NE(log.find("\t| material: " + cut + "999744 more bytes]"), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] No material '" + cut + "999744 more bytes]' for '"), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] Warning: 1 malformed line in '"), std::string::npos);
+}
+
+// Every name, material section and library statement writes a line or two:
+// past the model's share of lines the rest are left out, said once.
+TEST_F(ObjCost, AModelWritesNoMoreThanItsShareOfLogLines)
+{
+    const std::string text = std::string(positions) + repeated("g a\nusemtl b\nf 1 2 3\nmtllib missing.mtl\n", 20000);
+    EXPECT_TRUE(load("t.obj", text));
+    EXPECT_LT(log.size(), 100 * objl::kMostModelLogLines);
+    const std::string notice = "[OBJ] More than 5000 lines about '" + (dir / "t.obj").string() + "': the rest are not shown\n";
+    const size_t at = log.find(notice);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() - 1000);
+    EXPECT_EQ(log.find(notice, at + 1), std::string::npos);
+    // Lines before the notice are the usual ones.
+    EXPECT_EQ(log.rfind("\n\r- a\t| vertices > 6\t|", 0), 0u) << log.substr(0, 200);
+    EXPECT_EQ(loader.meshes.size(), 20000u);
+}
+
+struct NameCase {
+    const char* name;
+    std::string text;
+    std::string logged;
+};
+
+std::vector<NameCase> nameCases()
+{
+    const std::string limit(kLoggedNameLimit, 'a');
+    return {
+        {"Short", "assets/objects/ball.obj", "assets/objects/ball.obj"},
+        {"Empty", "", ""},
+        {"AtTheLimit", limit, limit},
+        {"OneByteOver", limit + "b", limit + "[... 1 more bytes]"},
+        {"FiveMegabytes", std::string(5000000, 'a'), limit + "[... 4999744 more bytes]"},
+        // A two-byte character across the limit is left out whole.
+        {"CharacterAcrossTheLimit", limit.substr(1) + "\xC3\xA9" + "cd", limit.substr(1) + "[... 4 more bytes]"},
+    };
+}
+
+class LoggedName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(LoggedName, KeepsTheStartAndSaysHowMuchWasLeftOut)
+{
+    EXPECT_EQ(loggedName(GetParam().text), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LoggedName, testing::ValuesIn(nameCases()),
+                         [](const testing::TestParamInfo<NameCase>& test) { return test.param.name; });
+
+} // namespace

@@ -3,13 +3,14 @@
 // The frame clock, the global time scale and the fixed steps of the game
 // world.
 //
-// Every frame the clock's reading adds the frame's real time to a backlog;
-// the world then runs as many whole steps of 1/60 s as the backlog holds,
-// each simulating 1/60 s times the time scale, and the rest waits for the
-// next frame. So the world advances 60 steps per real second whatever the
-// frame rate, and a change of scale leaves no backlog or gap behind. After a
-// stall the backlog is capped: the game slows down for a moment instead of
-// jumping ahead.
+// Every frame the clock's reading hands the frame's real time to the step
+// clock (engine/StepClock.h), which tells how many whole steps of 1/60 s the
+// world runs this frame, each simulating 1/60 s times the time scale. So the
+// world advances 60 steps per real second whatever the frame rate, a steady
+// display gives the same number of steps every frame, and a change of scale
+// leaves no backlog or gap behind. After a stall a frame catches up a quarter
+// of a second at most: the game slows down for a moment instead of jumping
+// ahead.
 //
 // Clock readings are seconds in double precision: frame times stay exact
 // after hours of play. Stored values are unscaled; every scaled getter
@@ -24,8 +25,9 @@ public:
 
     // The frame's real time times the scale.
     [[nodiscard]] static float getDeltaTime();
-    // The frame's real time, unscaled, at most maxBacklog: for what moves by
-    // real time (the end-screen blur, the free camera).
+    // The frame's real time on the display's ticks, unscaled, at most
+    // maxBacklog: for what moves by real time (the free camera, particles
+    // while time stands still).
     [[nodiscard]] static float getRealDeltaTime();
     // One step's game time: 1/60 s times the scale.
     [[nodiscard]] static float getFixedDeltaTime();
@@ -33,18 +35,21 @@ public:
     static void setTimeScale(float scale);
     [[nodiscard]] static float getTimeScale();
 
-    // Takes one step's real time (1/60 s) from the backlog when the backlog
-    // holds a whole step; false otherwise.
+    // Takes one of the frame's steps; false once they are all taken.
     [[nodiscard]] static bool takeStep();
+    // How many steps the latest update handed out.
+    [[nodiscard]] static int getStepsThisFrame();
+    // How many steps update(now) would hand out; changes nothing.
+    [[nodiscard]] static int peekSteps(double now);
     // Real time waiting for the next step, in seconds.
     [[nodiscard]] static double getBacklog();
 
 private:
     static double startTime;
-    static double lastTime;
     static double deltaTime;
     static double elapsedTime;
-    static double backlog;
+    static int stepsThisFrame;
+    static int stepsLeft;
     static float timeScale;
     static float fixedDeltaTime;
 };

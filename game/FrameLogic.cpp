@@ -24,6 +24,10 @@ const glm::vec3 kFollowOffset{-6.0f, 1.0f, 0.0f};
 // What changes by real time (the end-screen blur, the free camera) is given
 // as its change over one frame at 60 fps.
 constexpr float kReferenceFrameRate = 60.0f;
+// The end-screen fade moves at most as far in one frame as in a frame of a
+// 12 fps machine: a frame that built a level or stalled does not blur the
+// screen at once.
+constexpr float kMaxFadeFrames = kReferenceFrameRate / 12.0f;
 // The free camera's speed keys stop at these, in units per 1/60 s.
 constexpr float kMinDebugSpeed = 0.01f;
 constexpr float kMaxDebugSpeed = 100.0f;
@@ -182,7 +186,7 @@ bool runEndScreen(int state, float& fade, SceneManager& sceneManager, const Fram
     const float w = settings.width;
     const float h = settings.height;
     Time::setTimeScale(kEndScreenTimeScale);
-    fade = std::clamp(fade + screen->fadeStep * referenceFrames(), 0.0f, 1.0f);
+    fade = std::clamp(fade + screen->fadeStep * std::min(referenceFrames(), kMaxFadeFrames), 0.0f, 1.0f);
     txtInfo.emplace_back(screen->title, glm::vec3(w / 2.0f - screen->titleOffset, h / 2.0f, 1.0f),
                          screen->titleColour);
     txtInfo.emplace_back(screen->hint, glm::vec3(w / 2.0f - 50.0f, 100.0f, 0.3f), kWhite);

@@ -19,18 +19,9 @@ LandingParticleSystem::LandingParticleSystem(std::shared_ptr<Mesh> meshIn, glm::
 {
 }
 
-void LandingParticleSystem::fixedUpdate(float dt)
+void LandingParticleSystem::pull(Particle& particle, float steps)
 {
-    if (!active)
-        return;
-    bool anyActive = false;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        particle(i)->velocity += pullPerStep;
-        children[i]->fixedUpdate(dt);
-        anyActive = anyActive || children[i]->active;
-    }
-    if (!anyActive)
-        active = false;
+    particle.velocity += pullPerStep * steps;
 }
 
 void LandingParticleSystem::respawnParticles()

@@ -7,7 +7,9 @@ class LandingParticleSystem : public ParticleSystem {
 public:
     LandingParticleSystem(std::shared_ptr<Mesh> mesh, glm::mat4 model, Shader* shader, Material material);
 
-    // Pulls every particle down a little each world step.
-    void fixedUpdate(float dt) override;
     void respawnParticles() override;
+
+protected:
+    // Every particle, alive or not, is pulled down a little each step.
+    void pull(Particle& particle, float steps) override;
 };

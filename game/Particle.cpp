@@ -43,6 +43,15 @@ void Particle::fixedUpdate(float dt)
     }
 }
 
+void Particle::drift(float steps)
+{
+    if (!active)
+        return;
+    position += velocity * steps;
+    rotation += rotationSpeed * steps;
+    updateTransform();
+}
+
 glm::vec3 Particle::getColor() const
 {
     return lerp(colorEnd, colorBegin, lifeFraction());

@@ -29,6 +29,8 @@ public:
 
     // Ages by the step's game time, moves and turns.
     void fixedUpdate(float dt) override;
+    // Moves and turns by `steps` steps' worth without ageing, while alive.
+    void drift(float steps);
 
     [[nodiscard]] glm::vec3 getColor() const;
     // Recomposes the matrix from position, rotation and the current size.

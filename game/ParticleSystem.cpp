@@ -3,6 +3,7 @@
 #include "engine/Mesh.h"
 #include "engine/Shader.h"
 #include "engine/Texture.h"
+#include "engine/Time.h"
 #include "game/Particle.h"
 #include "game/Random.h"
 
@@ -75,6 +76,18 @@ void ParticleSystem::addChild(Object* child)
         children.push_back(child);
 }
 
+void ParticleSystem::update()
+{
+    if (!active || Time::getTimeScale() > 0.0f)
+        return;
+    const float steps = Time::getRealDeltaTime() * 60.0f;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Particle* p = particle(i);
+        pull(*p, steps);
+        p->drift(steps);
+    }
+}
+
 void ParticleSystem::fixedUpdate(float dt)
 {
     // An idle system's particles are all dead and stand still.
@@ -82,12 +95,15 @@ void ParticleSystem::fixedUpdate(float dt)
         return;
     bool anyActive = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
+        pull(*particle(i), 1.0f);
         children[i]->fixedUpdate(dt);
         anyActive = anyActive || children[i]->active;
     }
     if (!anyActive)
         active = false;
 }
+
+void ParticleSystem::pull(Particle&, float) {}
 
 glm::vec3 ParticleSystem::randomOffset(float radius)
 {

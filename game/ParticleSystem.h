@@ -22,8 +22,10 @@ public:
     // Draws all particles with the system's own program (never the shadow
     // override) while a burst is under way; parent is not used.
     void draw(glm::mat4 parent) override;
-    // Particles move with the world's steps only: nothing to do per frame.
-    void update() override {}
+    // While time stands still (the free camera) a burst under way keeps
+    // moving and turning by real time, one step's worth per 1/60 s, and
+    // does not age; otherwise particles move with the world's steps only.
+    void update() override;
     // Steps every particle of a burst under way; the burst ends when none is
     // alive.
     void fixedUpdate(float dt) override;
@@ -37,6 +39,10 @@ public:
     [[nodiscard]] Particle* particle(std::size_t index) const;
 
 protected:
+    // What acts on a particle's velocity over `steps` steps' worth of time
+    // before it moves: nothing here.
+    virtual void pull(Particle& particle, float steps);
+
     // The first draws of every respawn rule: a random offset of at most
     // `radius` (one draw for its length, three for its direction).
     [[nodiscard]] static glm::vec3 randomOffset(float radius);

@@ -40,11 +40,19 @@ void Player::update()
     Object::update();
     if (actor)
         transform.setMatrix(actor->getGlobalPose());
-    // A SPACE press in a frame that ran no step (a fast machine runs several
-    // frames per step) jumps in the next step; not while time stands still
-    // (the free camera, whose SPACE moves the camera).
-    if (stepsThisFrame == 0 && isPlaying() && Time::getTimeScale() > 0.0f && Input::isKeyPressed(GLFW_KEY_SPACE))
-        jumpQueued = true;
+    // A frame that ran no step (a fast machine runs several frames per step)
+    // hands its SPACE and its taps of D and A to the next step; not while
+    // time stands still (the free camera, whose keys move the camera). A
+    // frame whose steps never found the ground drops its SPACE.
+    if (stepsThisFrame == 0 && isPlaying() && Time::getTimeScale() > 0.0f) {
+        jumpWanted = jumpWanted || Input::isKeyPressed(GLFW_KEY_SPACE);
+        tapRight = tapRight || Input::isKeyPressed(GLFW_KEY_D);
+        tapLeft = tapLeft || Input::isKeyPressed(GLFW_KEY_A);
+    } else {
+        jumpWanted = false;
+        tapRight = false;
+        tapLeft = false;
+    }
     stepsThisFrame = 0;
 }
 
@@ -62,20 +70,31 @@ void Player::fixedUpdate(float dt)
     // Off the playing state the ball only rolls on under the physics, and the
     // grounded flags are not rolled over.
     if (!isPlaying()) {
-        jumpQueued = false;
+        jumpWanted = false;
+        tapRight = false;
+        tapLeft = false;
         return;
     }
 
-    if (Input::isKeyDown(GLFW_KEY_D))
-        steerRight();
-    if (Input::isKeyDown(GLFW_KEY_A))
-        steerLeft();
-    applyMovement();
-    // SPACE acts once, in the frame's first step.
+    // The frame's presses are read in its first step. A key pressed and
+    // released within one poll is not down any more, yet it steers this step.
     if (firstStep) {
-        if (jumpQueued || Input::isKeyPressed(GLFW_KEY_SPACE))
-            jump();
-        jumpQueued = false;
+        jumpWanted = jumpWanted || Input::isKeyPressed(GLFW_KEY_SPACE);
+        tapRight = tapRight || Input::isKeyPressed(GLFW_KEY_D);
+        tapLeft = tapLeft || Input::isKeyPressed(GLFW_KEY_A);
+    }
+    if (tapRight || Input::isKeyDown(GLFW_KEY_D))
+        steerRight();
+    if (tapLeft || Input::isKeyDown(GLFW_KEY_A))
+        steerLeft();
+    tapRight = false;
+    tapLeft = false;
+    applyMovement();
+    // SPACE jumps once, in the first of the frame's steps that finds the ball
+    // on the ground: it may land in a later step of a long frame.
+    if (jumpWanted && grounded) {
+        jump();
+        jumpWanted = false;
     }
 
     wasGrounded = grounded;

@@ -16,7 +16,8 @@ public:
     // Once per frame: the drawn pose is the world's after the frame's steps.
     void update() override;
     // After each world step: the landing puff, the push, steering, the speed
-    // limits and, in the frame's first step, the jump.
+    // limits and the jump of the frame's SPACE, in the first step that finds
+    // the ball on the ground.
     void fixedUpdate(float dt) override;
     // The death: the ball is no longer drawn and bursts, once.
     void disable() override;
@@ -49,8 +50,11 @@ private:
     float steerFactor;
     // Steps run since the last frame's update.
     int stepsThisFrame = 0;
-    // SPACE was pressed in a frame that ran no step.
-    bool jumpQueued = false;
+    // SPACE was pressed and the ball has not jumped for it yet.
+    bool jumpWanted = false;
+    // D or A was pressed in the frame and has not steered a step yet.
+    bool tapRight = false;
+    bool tapLeft = false;
 
     // Whether a contact's normal says the surface lies under the ball.
     void groundTest(const phys::ContactPair& pairs, bool isFirst);

@@ -122,7 +122,7 @@ TEST_F(FrameLogicTest, EndScreensFadeInByRealTimeAndClamp)
         {GameState::LevelCompleted, 0.01f, 100.0f / 60.0f, "Completed"},
         {GameState::GameFinished, 0.05f, 20.0f / 60.0f, "Congratulations you finished the game!"},
     };
-    for (const double fps : {60.0, 30.0, 144.0, 7.0}) {
+    for (const double fps : {60.0, 30.0, 144.0, 12.0}) {
         frameTime(1.0 / fps);
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.title) + " at " + std::to_string(fps) + " fps");
@@ -142,6 +142,23 @@ TEST_F(FrameLogicTest, EndScreensFadeInByRealTimeAndClamp)
                 ++frames;
             }
             EXPECT_NEAR(frames / fps, row.secondsToFull, 1.0 / fps + 1e-3);
+        }
+    }
+}
+
+// A frame that built the closing scene, or any frame after a stall, moves the
+// blur no further than a frame at 12 fps: the screen does not start blurred.
+TEST_F(FrameLogicTest, ASlowFrameFadesNoFurtherThanA12FpsFrame)
+{
+    for (const double seconds : {1.0 / 7.0, 0.25, 3.0}) {
+        SCOPED_TRACE(std::to_string(seconds) + " s frame");
+        frameTime(seconds);
+        for (const auto& [state, most] : {std::pair{GameState::GameFinished, 0.25f},
+                                          std::pair{GameState::LevelCompleted, 0.05f},
+                                          std::pair{GameState::GameOver, 0.025f}}) {
+            float fade = 0.0f;
+            ASSERT_TRUE(runEndScreen(state, fade, *manager, settings, txt));
+            EXPECT_NEAR(fade, most, 1e-6f);
         }
     }
 }

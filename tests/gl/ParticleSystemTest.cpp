@@ -89,14 +89,26 @@ TEST_F(ParticleSystemTest, DeathBurstSpreadsFromThePositionAndGoesIdle)
     EXPECT_EQ(system->transform.getPosition(), where);
     EXPECT_EQ(system->particle(0)->position, first);
 
-    // While time stands still (scale 0) the burst stands still too.
-    frame(oneStep, 0.0f);
-    EXPECT_EQ(system->particle(0)->position, first);
+    // While time stands still (scale 0) the burst goes on moving and turning
+    // by real time, one step's worth per 1/60 s, and does not age: it lasts
+    // until time runs again.
+    const Particle* p = system->particle(0);
+    const float life = p->life;
+    const glm::vec3 turnedFrom = p->rotation;
+    for (const double frameTime : {oneStep, 3.0 * oneStep, 0.5 * oneStep, 100.0 * oneStep})
+        frame(frameTime, 0.0f);
+    const float worth = 1.0f + 3.0f + 0.5f + 15.0f; // a frame counts a quarter second at most
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(p->position[axis], first[axis] + worth * p->velocity[axis], 1e-5f);
+        EXPECT_NEAR(p->rotation[axis], turnedFrom[axis] + worth * p->rotationSpeed[axis], 1e-5f);
+    }
+    EXPECT_EQ(p->life, life);
     EXPECT_TRUE(system->active);
 
     // Each world step moves every particle by its velocity.
+    const glm::vec3 before = p->position;
     frame(oneStep);
-    EXPECT_EQ(system->particle(0)->position, first + system->particle(0)->velocity);
+    EXPECT_EQ(p->position, before + p->velocity);
     int steps = 1;
     while (system->active && steps < 100) {
         frame(oneStep);
@@ -142,6 +154,10 @@ TEST_F(ParticleSystemTest, LandingPuffRisesUnderTheBallAndIsPulledDown)
         frame(3.0 * oneStep);
     EXPECT_TRUE(system->active);
     EXPECT_NEAR(system->particle(0)->velocity.y, rise - 28.0f * 0.005f, 1e-5f);
+    // While time stands still the pull goes on by real time with the motion.
+    const float falling = system->particle(0)->velocity.y;
+    frame(2.0 * oneStep, 0.0f);
+    EXPECT_NEAR(system->particle(0)->velocity.y, falling - 2.0f * 0.005f, 1e-6f);
     frame(3.0 * oneStep);
     EXPECT_FALSE(system->active) << "idle once the half-second life is up";
 }

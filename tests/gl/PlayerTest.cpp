@@ -170,6 +170,49 @@ TEST_F(PlayerTest, SpaceInAFrameWithoutAStepJumpsInTheNextStep)
     EXPECT_NEAR(ball->getActor()->getLinearVelocity().y, 95.0f / 15.0f - 9.81f / 60.0f, 0.05f);
 }
 
+// D or A pressed and released within one poll is up again when the steps
+// run, yet it steers: in the frame's first step, or in the next step when the
+// frame ran none. A frame of many steps steers one step for it.
+TEST_F(PlayerTest, ASteeringTapWithinOnePollSteersAStep)
+{
+    const struct {
+        int key;
+        float side;
+    } keys[] = {{GLFW_KEY_D, 1.0f}, {GLFW_KEY_A, -1.0f}};
+    for (const auto& k : keys) {
+        for (const double frameTime : {oneStep, 12.0 * oneStep, 0.25 * oneStep}) {
+            SCOPED_TRACE(std::to_string(k.key) + " in a frame of " + std::to_string(frameTime * 60.0) + " steps");
+            scene.clear();
+            Player* ball = restingBall("Ground");
+            beginFrame(frameTime);
+            pressKey(k.key);
+            Input::keyCallback(nullptr, k.key, 0, GLFW_RELEASE, 0);
+            scene.update();
+            while (ball->getActor()->getLinearVelocity().x < 0.1f && scene.getWorld()->simulatedTime() < 100.0)
+                frame(0.25 * oneStep);
+            const float side = ball->getActor()->getLinearVelocity().z * k.side;
+            EXPECT_GT(side, 0.05f);
+            // 3 units of impulse a step at most, on a ball of mass about 5.2.
+            EXPECT_LT(side, 0.7f) << "one step of steering, not the frame's";
+        }
+    }
+}
+
+// A long frame lands the ball in one of its later steps: SPACE pressed in it
+// jumps from that step, once.
+TEST_F(PlayerTest, SpaceJumpsFromTheStepThatLandsWithinALongFrame)
+{
+    addBox<Object3D>(glm::vec3(0.0f), glm::vec3(50.0f, 0.5f, 5.0f), "Ground");
+    Player* ball = addPlayer(glm::vec3(0.0f, 1.0f, 0.0f));
+    beginFrame(15.0 * oneStep);
+    pressKey(GLFW_KEY_SPACE);
+    scene.update();
+    const float vy = ball->getActor()->getLinearVelocity().y;
+    EXPECT_GT(vy, 3.0f) << "the ball landed after the first step and jumped";
+    EXPECT_LT(vy, 95.0f / 15.0f) << "one jump";
+    EXPECT_GT(ball->getActor()->getPose().p.y, 1.0f);
+}
+
 // SPACE held while falling: the frame whose steps bring the first ground
 // contact starts the landing puff and jumps, so the ball leaves again at the
 // next step.

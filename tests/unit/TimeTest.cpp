@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 class TimeTest : public ::testing::Test {
@@ -38,27 +40,71 @@ TEST_F(TimeTest, EveryGetterAppliesTheCurrentScale) {
     EXPECT_FLOAT_EQ(Time::getFixedDeltaTime(), (1.0f / 60.0f) * 0.035f);
 }
 
+int stepsOf(double now)
+{
+    Time::update(now);
+    int steps = 0;
+    while (Time::takeStep()) {
+        ++steps;
+    }
+    EXPECT_EQ(steps, Time::getStepsThisFrame());
+    return steps;
+}
+
 // The backlog of real time hands out whole 1/60 s steps; a stall hands out a
-// quarter second at most; a clock that goes back gives a frame of no time.
+// quarter second at most and leaves half a step waiting; a clock that goes
+// back gives a frame of no time.
 TEST_F(TimeTest, BacklogHandsOutWholeStepsAndIsCapped) {
-    const auto stepsOf = [](double now) {
-        Time::update(now);
-        int steps = 0;
-        while (Time::takeStep()) {
-            ++steps;
-        }
-        return steps;
-    };
     Time::init(7200.0);
+    EXPECT_EQ(Time::peekSteps(7200.0 + 1.0 / 60.0), 1);
     EXPECT_EQ(stepsOf(7200.0 + 1.0 / 60.0), 1) << "a 60 fps frame is one step even after two hours";
     EXPECT_EQ(stepsOf(7200.0 + 1.5 / 60.0), 0);
     EXPECT_EQ(stepsOf(7200.0 + 2.0 / 60.0), 1) << "the half step waited for the next frame";
+    EXPECT_EQ(Time::peekSteps(7205.0), 15);
     EXPECT_EQ(stepsOf(7205.0), 15) << "a stall";
     EXPECT_FLOAT_EQ(Time::getRealDeltaTime(), 0.25f);
-    EXPECT_NEAR(Time::getBacklog(), 0.0, 1e-9);
+    EXPECT_NEAR(Time::getBacklog(), 0.5 / 60.0, 1e-9) << "mid-step, away from the next frames' boundary";
     EXPECT_EQ(stepsOf(7204.0), 0);
     EXPECT_EQ(Time::getDeltaTime(), 0.0f);
     EXPECT_EQ(stepsOf(7204.0 + 1.0 / 60.0), 1);
+}
+
+// A display-locked 60 Hz clock whose readings are up to 1 ms off their ticks:
+// after the long first frame of a start-up (a cap) every frame runs one step,
+// not 0 and 2 by turns.
+TEST_F(TimeTest, AJitteredDisplayGivesOneStepAFrameAfterACap) {
+    std::uint32_t state = 7;
+    const auto off = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5) * 2e-3;
+    };
+    Time::init(50.0);
+    const double start = 51.3;
+    EXPECT_EQ(stepsOf(start), 15);
+    int oneStep = 0;
+    int steps = 0;
+    constexpr int frames = 3600;
+    for (int k = 1; k <= frames; ++k) {
+        const int n = stepsOf(start + k / 60.0 + off());
+        oneStep += n == 1;
+        steps += n;
+    }
+    EXPECT_GE(oneStep, frames * 99 / 100);
+    EXPECT_NEAR(steps, frames, 1) << "the pace is the clock's";
+}
+
+// Rates off the display's ticks keep their pace: the remainder is carried, so
+// 57 or 63.5 fps run 60 steps a second, not one step a frame.
+TEST_F(TimeTest, SteadyRatesKeepThePace) {
+    for (const double fps : {57.0, 63.5, 59.94, 12.0, 300.0}) {
+        Time::init(0.0);
+        int steps = 0;
+        const int frames = static_cast<int>(fps * 100.0);
+        for (int k = 1; k <= frames; ++k) {
+            steps += stepsOf(k / fps);
+        }
+        EXPECT_NEAR(steps, 6000, 1) << fps << " fps";
+    }
 }
 
 TEST_F(TimeTest, FixedStepIsOneSixtiethInSinglePrecision) {

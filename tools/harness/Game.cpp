@@ -166,10 +166,7 @@ void Game::advanceClock()
 int Game::stepsNextFrame() const
 {
     unsigned state = jitterState;
-    const double coming = nextReading(state) - now;
-    // As the game's clock counts them (engine/Time.cpp).
-    const double backlog = std::min(Time::getBacklog() + coming, Time::maxBacklog);
-    return static_cast<int>(std::floor(backlog * 60.0 + 1e-6));
+    return Time::peekSteps(nextReading(state) + stallSeconds);
 }
 
 double Game::gameTime() { return scene().getWorld()->simulatedTime(); }

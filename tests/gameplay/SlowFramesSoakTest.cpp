@@ -280,7 +280,7 @@ const SoakClock kClocks[] = {
     {Clock::steady(5.7), 0.0, "5.7 fps"},
     {Clock::steady(5.0), 0.0, "5 fps"},
     {Clock::steady(8.0), 0.0, "8 fps"},
-    {Clock::steady(8.0), 0.08, "5.7 to 8 fps"},
+    {Clock::steady(8.0), 0.08, "irregular 5 to 8 fps"},
     {Clock::stalls(6.3), 0.02, "6 fps with stalls"},
 };
 

@@ -127,24 +127,29 @@ private:
     }
 
     // Every cell within the tolerance of the point: one, or two along each
-    // axis where the point lies near a cell's side. Returns how many.
+    // axis where the point lies near a cell's side. Returns how many. The
+    // cell is eight tolerances wide, so the point's reach ends in the cell it
+    // starts in or the next. Far from the origin the next cell number may be
+    // the same number (whole numbers beyond 2^53 lie further apart than
+    // one): the loops count cells, never step cell numbers.
     int cellsNear(const btVector3& p, CellIndex (&cells)[8]) const
     {
-        double low[3], high[3];
+        double along[3][2];
+        int count[3];
         for (int axis = 0; axis < 3; ++axis) {
-            low[axis] = std::floor((double(p[axis]) - tolerance_) / cell_ + kCellShift);
-            // The cell is eight tolerances wide: never more than two.
-            high[axis] = std::min(std::floor((double(p[axis]) + tolerance_) / cell_ + kCellShift), low[axis] + 1.0);
+            along[axis][0] = std::floor((double(p[axis]) - tolerance_) / cell_ + kCellShift);
+            along[axis][1] = std::floor((double(p[axis]) + tolerance_) / cell_ + kCellShift);
+            count[axis] = along[axis][1] != along[axis][0] ? 2 : 1;
         }
-        int count = 0;
-        for (double x = low[0]; x <= high[0]; ++x) {
-            for (double y = low[1]; y <= high[1]; ++y) {
-                for (double z = low[2]; z <= high[2]; ++z) {
-                    cells[count++] = {{x, y, z}};
+        int n = 0;
+        for (int x = 0; x < count[0]; ++x) {
+            for (int y = 0; y < count[1]; ++y) {
+                for (int z = 0; z < count[2]; ++z) {
+                    cells[n++] = {{along[0][x], along[1][y], along[2][z]}};
                 }
             }
         }
-        return count;
+        return n;
     }
 
     // The same for both ends of an edge, in either order.

@@ -89,6 +89,20 @@ Triangles nearlySharedCorners()
     return t;
 }
 
+// The bumpy grid far from the origin, where whole cell numbers lie further
+// apart than one and adding one to a cell number leaves it as it was.
+Triangles farGrid()
+{
+    Triangles t = bumpyGrid();
+    t.name = "grid far from the origin";
+    const float base = 1e13f;
+    const float spacing = 4194304.0f; // four float steps at that distance
+    for (btScalar& v : t.vertices) {
+        v = base + v * spacing;
+    }
+    return t;
+}
+
 Triangles gameModel(const std::string& file)
 {
     const auto mesh = Mesh::loadObj(std::string(TAVIX_SOURCE_DIR) + "/assets/objects/" + file);
@@ -102,7 +116,7 @@ Triangles gameModel(const std::string& file)
 
 TEST(PhysicsEdgeInfo, SameAsBulletsOwn)
 {
-    for (const Triangles& t : {bumpyGrid(), disc(), roundFace(), nearlySharedCorners(), gameModel("test.obj"),
+    for (const Triangles& t : {bumpyGrid(), disc(), roundFace(), nearlySharedCorners(), farGrid(), gameModel("test.obj"),
                                gameModel("ramp.obj"), gameModel("arrow.obj")}) {
         SCOPED_TRACE(t.name);
         std::vector<btScalar> vertices = t.vertices;

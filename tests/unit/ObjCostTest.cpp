@@ -1,6 +1,7 @@
 // A model costs what it draws: faces without area are left out as they are
 // read, a model or material library beyond its bound is refused with the
 // count and read no further, and names from the file stay short in the log.
+#include "ObjModelFixture.h"
 #include "engine/objl/ObjFileLoader.h"
 #include "framework/DataFile.h"
 
@@ -17,38 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ObjCost : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavix-objcost-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
-    // Loads a model, keeping what it printed and why it was refused.
-    bool load(const std::string& name, const std::string& text)
-    {
-        const std::string path = write(name, text);
-        testing::internal::CaptureStdout();
-        const bool loaded = loader.readObjFile(path, &refusal);
-        log = testing::internal::GetCapturedStdout();
-        return loaded;
-    }
-
-    fs::path dir;
-    objl::ObjFileLoader loader;
-    std::string log;
-    std::string refusal;
-};
+class ObjCost : public tavixtest::ObjModelTest {};
 
 std::string repeated(const std::string& text, size_t times)
 {

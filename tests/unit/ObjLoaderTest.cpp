@@ -1,3 +1,4 @@
+#include "ObjModelFixture.h"
 #include "engine/objl/ObjFileLoader.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test writes its model files into a fresh directory of its own.
-class ObjLoader : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "tavix-obj-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string write(const std::string& name, const std::string& text) const
-    {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
-    // Loads a model and keeps what it printed.
-    bool load(const std::string& name, const std::string& text)
-    {
-        const std::string path = write(name, text);
-        testing::internal::CaptureStdout();
-        const bool loaded = loader.readObjFile(path);
-        log = testing::internal::GetCapturedStdout();
-        return loaded;
-    }
-
-    fs::path dir;
-    objl::ObjFileLoader loader;
-    std::string log;
-};
+class ObjLoader : public tavixtest::ObjModelTest {};
 
 const char* const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 

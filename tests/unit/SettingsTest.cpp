@@ -94,6 +94,15 @@ const SettingsCase kCases[] = {
 
 class SettingsRead : public testing::TestWithParam<SettingsCase> {};
 
+void expectSettings(const Settings& got, const Settings& expected) {
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.height, expected.height);
+    EXPECT_EQ(got.title, expected.title);
+    EXPECT_FLOAT_EQ(got.fov, expected.fov);
+    EXPECT_FLOAT_EQ(got.nearPlane, expected.nearPlane);
+    EXPECT_FLOAT_EQ(got.farPlane, expected.farPlane);
+}
+
 TEST_P(SettingsRead, UsableValuesAreKeptAndOthersNamedAndReplaced) {
     const SettingsCase& c = GetParam();
     const std::string ini = c.ini;
@@ -101,12 +110,7 @@ TEST_P(SettingsRead, UsableValuesAreKeptAndOthersNamedAndReplaced) {
     CaptureStdout();
     const Settings settings = readSettings(reader);
     EXPECT_EQ(GetCapturedStdout(), c.output);
-    EXPECT_EQ(settings.width, c.expected.width);
-    EXPECT_EQ(settings.height, c.expected.height);
-    EXPECT_EQ(settings.title, c.expected.title);
-    EXPECT_FLOAT_EQ(settings.fov, c.expected.fov);
-    EXPECT_FLOAT_EQ(settings.nearPlane, c.expected.nearPlane);
-    EXPECT_FLOAT_EQ(settings.farPlane, c.expected.farPlane);
+    expectSettings(settings, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsRead, testing::ValuesIn(kCases),
@@ -254,11 +258,7 @@ TEST_P(SettingsLongLine, IsNamedAndItsSettingKeepsItsDefault) {
     CaptureStdout();
     const Settings settings = readSettingsText(c.ini);
     EXPECT_EQ(GetCapturedStdout(), c.output);
-    EXPECT_EQ(settings.width, c.expected.width);
-    EXPECT_EQ(settings.height, c.expected.height);
-    EXPECT_EQ(settings.title, c.expected.title);
-    EXPECT_FLOAT_EQ(settings.fov, c.expected.fov);
-    EXPECT_FLOAT_EQ(settings.farPlane, c.expected.farPlane);
+    expectSettings(settings, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLongLine, testing::ValuesIn(kLongLines),

@@ -44,15 +44,10 @@ void Player::update()
     // hands its SPACE and its taps of D and A to the next step; not while
     // time stands still (the free camera, whose keys move the camera). A
     // frame whose steps never found the ground drops its SPACE.
-    if (stepsThisFrame == 0 && isPlaying() && Time::getTimeScale() > 0.0f) {
-        jumpWanted = jumpWanted || Input::isKeyPressed(GLFW_KEY_SPACE);
-        tapRight = tapRight || Input::isKeyPressed(GLFW_KEY_D);
-        tapLeft = tapLeft || Input::isKeyPressed(GLFW_KEY_A);
-    } else {
-        jumpWanted = false;
-        tapRight = false;
-        tapLeft = false;
-    }
+    if (stepsThisFrame == 0 && isPlaying() && Time::getTimeScale() > 0.0f)
+        notePresses();
+    else
+        dropPresses();
     stepsThisFrame = 0;
 }
 
@@ -70,19 +65,14 @@ void Player::fixedUpdate(float dt)
     // Off the playing state the ball only rolls on under the physics, and the
     // grounded flags are not rolled over.
     if (!isPlaying()) {
-        jumpWanted = false;
-        tapRight = false;
-        tapLeft = false;
+        dropPresses();
         return;
     }
 
     // The frame's presses are read in its first step. A key pressed and
     // released within one poll is not down any more, yet it steers this step.
-    if (firstStep) {
-        jumpWanted = jumpWanted || Input::isKeyPressed(GLFW_KEY_SPACE);
-        tapRight = tapRight || Input::isKeyPressed(GLFW_KEY_D);
-        tapLeft = tapLeft || Input::isKeyPressed(GLFW_KEY_A);
-    }
+    if (firstStep)
+        notePresses();
     if (tapRight || Input::isKeyDown(GLFW_KEY_D))
         steerRight();
     if (tapLeft || Input::isKeyDown(GLFW_KEY_A))
@@ -99,6 +89,20 @@ void Player::fixedUpdate(float dt)
 
     wasGrounded = grounded;
     grounded = false;
+}
+
+void Player::notePresses()
+{
+    jumpWanted = jumpWanted || Input::isKeyPressed(GLFW_KEY_SPACE);
+    tapRight = tapRight || Input::isKeyPressed(GLFW_KEY_D);
+    tapLeft = tapLeft || Input::isKeyPressed(GLFW_KEY_A);
+}
+
+void Player::dropPresses()
+{
+    jumpWanted = false;
+    tapRight = false;
+    tapLeft = false;
 }
 
 void Player::disable()

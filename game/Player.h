@@ -56,6 +56,10 @@ private:
     bool tapRight = false;
     bool tapLeft = false;
 
+    // Adds the poll's presses of SPACE, D and A to those still waiting.
+    void notePresses();
+    // Forgets the presses still waiting.
+    void dropPresses();
     // Whether a contact's normal says the surface lies under the ball.
     void groundTest(const phys::ContactPair& pairs, bool isFirst);
 };

@@ -1,7 +1,5 @@
 #include "engine/Time.h"
 
-#include "engine/StepClock.h"
-
 #include <algorithm>
 
 namespace {
@@ -37,6 +35,10 @@ void Time::update(double now) {
 float Time::getDeltaTime() { return static_cast<float>(deltaTime) * timeScale; }
 
 float Time::getRealDeltaTime() { return static_cast<float>(std::min(stepClock.frameTime(), maxBacklog)); }
+
+float Time::getRealDeltaSteps() {
+    return static_cast<float>(std::min(stepClock.frameTime(), maxBacklog) / StepClock::step);
+}
 
 float Time::getFixedDeltaTime() { return fixedDeltaTime * timeScale; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/StepClock.h"
+
 // The frame clock, the global time scale and the fixed steps of the game
 // world.
 //
@@ -18,7 +20,7 @@
 class Time {
 public:
     // The most real time one frame can hand to the world (15 steps).
-    static constexpr double maxBacklog = 0.25;
+    static constexpr double maxBacklog = StepClock::maxSteps * StepClock::step;
 
     static void init(double now);
     static void update(double now);
@@ -29,6 +31,9 @@ public:
     // maxBacklog: for what moves by real time (the free camera, particles
     // while time stands still).
     [[nodiscard]] static float getRealDeltaTime();
+    // The same in steps' worth (1/60 s each), at most 15: what moves by real
+    // time is given as its change over one step.
+    [[nodiscard]] static float getRealDeltaSteps();
     // One step's game time: 1/60 s times the scale.
     [[nodiscard]] static float getFixedDeltaTime();
     [[nodiscard]] static float getElapsedTime();

@@ -22,21 +22,14 @@ const glm::vec3 kWhite{1.0f, 1.0f, 1.0f};
 const glm::vec3 kFollowOffset{-6.0f, 1.0f, 0.0f};
 
 // What changes by real time (the end-screen blur, the free camera) is given
-// as its change over one frame at 60 fps.
-constexpr float kReferenceFrameRate = 60.0f;
+// as its change over 1/60 s, one step's worth (Time::getRealDeltaSteps).
 // The end-screen fade moves at most as far in one frame as in a frame of a
 // 12 fps machine: a frame that built a level or stalled does not blur the
 // screen at once.
-constexpr float kMaxFadeFrames = kReferenceFrameRate / 12.0f;
+constexpr float kMaxFadeSteps = 60.0f / 12.0f;
 // The free camera's speed keys stop at these, in units per 1/60 s.
 constexpr float kMinDebugSpeed = 0.01f;
 constexpr float kMaxDebugSpeed = 100.0f;
-
-// The frame's real time in frames at 60 fps.
-float referenceFrames()
-{
-    return Time::getRealDeltaTime() * kReferenceFrameRate;
-}
 
 std::string formatVec3(const glm::vec3& v)
 {
@@ -68,7 +61,7 @@ void moveFreeCamera(FrameLogicState& s, const FrameView& view, std::vector<TextI
 {
     const glm::vec3 planeMov = freeCameraMove();
     // Held keypad minus and plus change the speed by 5/6 and 1.2 per 1/60 s.
-    const float frames = referenceFrames();
+    const float frames = Time::getRealDeltaSteps();
     if (Input::isKeyDown(GLFW_KEY_KP_SUBTRACT))
         s.debugSpeed *= std::pow(5.0f / 6.0f, frames);
     if (Input::isKeyDown(GLFW_KEY_KP_ADD))
@@ -186,7 +179,7 @@ bool runEndScreen(int state, float& fade, SceneManager& sceneManager, const Fram
     const float w = settings.width;
     const float h = settings.height;
     Time::setTimeScale(kEndScreenTimeScale);
-    fade = std::clamp(fade + screen->fadeStep * std::min(referenceFrames(), kMaxFadeFrames), 0.0f, 1.0f);
+    fade = std::clamp(fade + screen->fadeStep * std::min(Time::getRealDeltaSteps(), kMaxFadeSteps), 0.0f, 1.0f);
     txtInfo.emplace_back(screen->title, glm::vec3(w / 2.0f - screen->titleOffset, h / 2.0f, 1.0f),
                          screen->titleColour);
     txtInfo.emplace_back(screen->hint, glm::vec3(w / 2.0f - 50.0f, 100.0f, 0.3f), kWhite);

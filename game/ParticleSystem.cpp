@@ -80,7 +80,7 @@ void ParticleSystem::update()
 {
     if (!active || Time::getTimeScale() > 0.0f)
         return;
-    const float steps = Time::getRealDeltaTime() * 60.0f;
+    const float steps = Time::getRealDeltaSteps();
     for (std::size_t i = 0; i < children.size(); ++i) {
         Particle* p = particle(i);
         pull(*p, steps);

@@ -160,15 +160,22 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
     return false;
 }
 
+std::size_t characterBoundary(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    // Continuation bytes are 10xxxxxx; a character has at most three of them.
+    std::size_t end = limit;
+    while (end + 3 > limit && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return end;
+}
+
 std::string loggedName(std::string_view name) {
     if (name.size() <= kLoggedNameLimit) {
         return std::string(name);
     }
-    // Never split a UTF-8 character (continuation bytes are 10xxxxxx; a
-    // character has at most three of them).
-    std::size_t kept = kLoggedNameLimit;
-    while (kept > kLoggedNameLimit - 3 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80) {
-        --kept;
-    }
+    const std::size_t kept = characterBoundary(name, kLoggedNameLimit);
     return std::string(name.substr(0, kept)) + "[... " + std::to_string(name.size() - kept) + " more bytes]";
 }

@@ -58,6 +58,11 @@ private:
 [[nodiscard]] bool readDataFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                 std::string* refusal = nullptr);
 
+// Where text of at most limit bytes ends without splitting a UTF-8
+// character: limit, or up to three bytes before it; the whole text when it
+// is no longer.
+[[nodiscard]] std::size_t characterBoundary(std::string_view text, std::size_t limit);
+
 // A name taken from a data file (an object, group, material, texture or file
 // name) as log lines show it: up to kLoggedNameLimit bytes, cut at the start
 // of a character, followed by how many bytes were left out. A file can hold a

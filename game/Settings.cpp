@@ -226,17 +226,6 @@ std::string readLine(const std::string& line, bool first, LineState& state) {
     return "";
 }
 
-// At most limit bytes of text, not ending inside a UTF-8 character.
-std::string cutAtCharacter(const std::string& text, std::size_t limit) {
-    std::size_t end = std::min(limit, text.size());
-    if (end < text.size()) {
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-            --end;
-        }
-    }
-    return text.substr(0, end);
-}
-
 // The text as the settings reader gets it. The reader would cut a line
 // longer than it takes and read the rest as lines of their own, so that a
 // value lost its end and the rest of a comment could pass for a setting:
@@ -274,7 +263,7 @@ std::string fitLinesToReader(std::string text, std::vector<LongLine>& longLines)
         found.key = readLine(line, number == 1, after);
         longLines.push_back(found);
         if (found.section == "window" && found.key == "title") {
-            const std::string cut = cutAtCharacter(line, kSettingsLineLimit);
+            const std::string cut = line.substr(0, characterBoundary(line, kSettingsLineLimit));
             readLine(cut, number == 1, state);
             fitted += cut;
         }

@@ -1,14 +1,12 @@
+#include "support/Census.h"
 #include "support/Gameplay.h"
 
-#include "engine/Mesh.h"
 #include "engine/Time.h"
 #include "game/GameState.h"
 #include "game/Object3D.h"
-#include "game/Particle.h"
 #include "game/Player.h"
 #include "game/Scene.h"
 #include "game/SceneManager.h"
-#include "game/physics/PhysicsWorld.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -42,27 +40,11 @@ using harness::Clock;
 using harness::Game;
 namespace keys = harness::keys;
 
-bool fullSoak()
-{
-    const char* full = std::getenv("TAVIX_SOAK_FULL");
-    return full != nullptr && std::string(full) == "1";
-}
-
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// What a level's fresh build holds.
-struct Census {
-    std::size_t actors = 0;
-    std::size_t triangleMeshes = 0;
-    int particles = 0;
-    int buffers = 0;
-};
-
-Census census(Game& game)
-{
-    const phys::World* world = game.scene().getWorld();
-    return {world->actorCount(), world->triangleMeshCount(), Particle::liveCount(), Mesh::liveBufferCount()};
-}
+using tavixtest::Census;
+using tavixtest::fullSoak;
+using tavixtest::takeCensus;
 
 // What a soak did, so that it can tell it played what it says.
 struct Tally {
@@ -85,7 +67,7 @@ public:
         options.clock = clock;
         options.renderEvery = 3;
         game = std::make_unique<Game>(options);
-        baseline[1] = census(*game);
+        baseline[1] = takeCensus(*game);
     }
 
     // One frame, late by up to `jitter` seconds when the clock has some.
@@ -211,7 +193,7 @@ public:
     void checkWhole(bool freshBuild = false)
     {
         const int level = game->level();
-        const Census now = census(*game);
+        const Census now = takeCensus(*game);
         if (freshBuild && !baseline.count(level))
             baseline[level] = now;
         if (baseline.count(level)) {

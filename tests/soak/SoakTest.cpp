@@ -1,23 +1,18 @@
-#include "engine/Mesh.h"
-#include "engine/Texture.h"
+#include "support/Census.h"
+
 #include "engine/Time.h"
 #include "game/GameState.h"
-#include "game/Particle.h"
 #include "game/Scene.h"
 #include "game/SceneManager.h"
-#include "game/physics/PhysicsWorld.h"
 #include "tools/harness/Game.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 // Long play through the gameplay harness: the whole game in-process on a
@@ -34,37 +29,12 @@
 
 namespace {
 
-struct Census {
-    long residentKiB = 0;
-    int buffers = 0;
-    int vertexArrays = 0;
-    int textures = 0;
-    int particles = 0;
-    std::size_t actors = 0;
-    std::size_t triangleMeshes = 0;
-};
-
-long residentKiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-std::string describe(const Census& c) {
-    std::ostringstream out;
-    out << "resident " << c.residentKiB << " KiB, mesh buffers " << c.buffers << ", vertex arrays "
-        << c.vertexArrays << ", textures " << c.textures << ", particles " << c.particles << ", physics actors "
-        << c.actors << ", triangle meshes " << c.triangleMeshes;
-    return out.str();
-}
+using tavixtest::Census;
 
 class Soak : public testing::Test {
 protected:
     void SetUp() override {
-        const char* fullSoak = std::getenv("TAVIX_SOAK_FULL");
-        full = fullSoak != nullptr && std::string(fullSoak) == "1";
+        full = tavixtest::fullSoak();
         framesPerVisit = full ? 40 : 5;
         // The game's log of every level build would fill the test's output.
         testing::internal::CaptureStdout();
@@ -117,18 +87,7 @@ protected:
         restart();
     }
 
-    Census census() {
-        Census c;
-        c.residentKiB = residentKiB();
-        c.buffers = Mesh::liveBufferCount();
-        c.vertexArrays = Mesh::liveVertexArrayCount();
-        c.textures = Texture::liveTextureCount();
-        c.particles = Particle::liveCount();
-        const phys::World* world = game->scene().getWorld();
-        c.actors = world->actorCount();
-        c.triangleMeshes = world->triangleMeshCount();
-        return c;
-    }
+    Census census() { return tavixtest::takeCensus(*game); }
 
     std::unique_ptr<harness::Game> game;
     bool full = false;

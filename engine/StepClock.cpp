@@ -51,6 +51,12 @@ int StepClock::advance(double now)
         lastReading = now;
         locked = false;
         recentCount = 0;
+    } else if (skipped > 0.0) {
+        rawDelta = std::max(0.0, now - lastRaw - skipped);
+        const double reading = afterSkip(now);
+        lastRaw = now;
+        delta = locked ? period : rawDelta;
+        lastReading = reading;
     } else {
         rawDelta = now - lastRaw;
         const double reading = onTick(now);
@@ -58,6 +64,7 @@ int StepClock::advance(double now)
         delta = std::max(0.0, reading - lastReading);
         lastReading = std::max(lastReading, reading);
     }
+    skipped = 0.0;
 
     pending += delta;
     constexpr double cap = (maxSteps + 0.5) * step;
@@ -81,6 +88,25 @@ int StepClock::peek(double now) const
 {
     StepClock copy = *this;
     return copy.advance(now);
+}
+
+void StepClock::skip(double seconds)
+{
+    if (seconds > 0.0)
+        skipped += seconds;
+}
+
+double StepClock::afterSkip(double now)
+{
+    // The frame's own time is unknown: it is not learnt from.
+    if (!locked)
+        return now;
+    // The display went on ticking meanwhile: the reading is taken on its
+    // nearest tick, or where it came if it lies on none of them.
+    const long ticks = std::lround((now - tick) / period);
+    const double off = now - (tick + static_cast<double>(ticks) * period);
+    tick = ticks >= 1 && std::abs(off) <= snapLimit(period) ? now - off + tickGain * off : now;
+    return tick;
 }
 
 double StepClock::onTick(double now)

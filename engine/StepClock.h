@@ -16,6 +16,10 @@
 //
 // After a stall the backlog is capped: a frame runs 15 steps at most and
 // leaves half a step waiting.
+//
+// Time that is not play (building a level, the driver's work on the first
+// frame shown) is skipped: the frame after it runs the steps of an ordinary
+// frame, as if that time had not passed.
 class StepClock {
 public:
     static constexpr double step = 1.0 / 60.0;
@@ -31,6 +35,10 @@ public:
     int advance(double now);
     // What advance(now) would return, without changing anything.
     [[nodiscard]] int peek(double now) const;
+    // Real time since the latest reading that the next frame does not play.
+    // On the display's ticks that frame is one tick long; otherwise it is as
+    // long as its real time without the time skipped.
+    void skip(double seconds);
 
     // The latest frame's real time as the clock read it (never negative).
     [[nodiscard]] double rawFrameTime() const { return rawDelta; }
@@ -48,6 +56,9 @@ private:
 
     // The reading moved onto the display's tick when it lies close to one.
     double onTick(double now);
+    // The reading of the frame after skipped time, which runs one tick on the
+    // display's ticks.
+    double afterSkip(double now);
     void learnPeriod(double frame, double now);
 
     double lastRaw = 0.0;
@@ -56,6 +67,7 @@ private:
     double delta = 0.0;
     double pending = 0.0;
     double shift = 0.0;
+    double skipped = 0.0;
 
     bool locked = false;
     double period = 0.0;

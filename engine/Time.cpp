@@ -32,6 +32,8 @@ void Time::update(double now) {
     elapsedTime = now - startTime;
 }
 
+void Time::skip(double seconds) { stepClock.skip(seconds); }
+
 float Time::getDeltaTime() { return static_cast<float>(deltaTime) * timeScale; }
 
 float Time::getRealDeltaTime() { return static_cast<float>(std::min(stepClock.frameTime(), maxBacklog)); }

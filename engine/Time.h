@@ -24,6 +24,9 @@ public:
 
     static void init(double now);
     static void update(double now);
+    // Real time since the latest update that is not play: a level build, the
+    // start-up. The next update runs the steps of an ordinary frame.
+    static void skip(double seconds);
 
     // The frame's real time times the scale.
     [[nodiscard]] static float getDeltaTime();

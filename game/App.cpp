@@ -136,11 +136,6 @@ void registerUniforms(App& app) {
     addUniforms(*app.bloom, {"exposure", "scene", "bloomBlur"});
 }
 
-void present(GLFWwindow* window) {
-    glfwSwapBuffers(window);
-    glUseProgram(0);
-}
-
 } // namespace
 
 App::App() : clock(glfwGetTime), pollEvents(glfwPollEvents) {}
@@ -175,13 +170,16 @@ int appStartup(App& app) {
         return startupFailed(targetsProblem);
     }
     appCreateLights(app);
-    Time::init(app.clock());
+    const double started = app.clock();
+    Time::init(started);
     Input::init(app.window);
     appCreateCameraAndLevels(app);
     appCreateTextRenderer(app);
     glClearColor(1.0f, 0.4f, 0.9f, 1.0f);
     appCreateFrameState(app);
     Time::setTimeScale(playingTimeScale);
+    // Building level 1 and the text is start-up, not play.
+    Time::skip(app.clock() - started);
     return 0;
 }
 
@@ -202,7 +200,8 @@ bool appFrame(App& app) {
         Time::setTimeScale(playingTimeScale);
     }
 
-    Time::update(app.clock());
+    const double reading = app.clock();
+    Time::update(reading);
     Input::update();
     app.pollEvents();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -215,9 +214,14 @@ bool appFrame(App& app) {
     }
     appRenderFrame(app);
 
-    // Two presents per frame, each followed by unbinding the program.
-    present(app.window);
-    present(app.window);
+    glfwSwapBuffers(app.window);
+    glUseProgram(0);
+    if (!app.frameShown) {
+        // The driver builds its shaders and caches for the first frame shown:
+        // that time is start-up, not play.
+        app.frameShown = true;
+        Time::skip(app.clock() - reading);
+    }
     return true;
 }
 

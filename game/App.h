@@ -89,6 +89,8 @@ struct App {
     // ---- Loop (App.cpp) --------------------------------------------------
     // End-screen blur amount, 0 to 1; the level keys reset it.
     float fade = 0.0f;
+    // Whether a frame was presented yet.
+    bool frameShown = false;
 
     // ---- Seams for tests and the gameplay harness -----------------------
     // The clock read by Time at start-up and every frame, in seconds.

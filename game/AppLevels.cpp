@@ -12,6 +12,7 @@ void appCreateCameraAndLevels(App& app)
     const auto h = static_cast<float>(app.height);
     app.mainCam = std::make_unique<Camera>(app.fov, w, h, app.nearPlane, app.farPlane, glm::vec3(1.0f, 0.4f, 0.9f));
     app.sceneManager = std::make_unique<SceneManager>(app.phong.get(), app.phongInstancing.get(), app.mainCam.get());
+    app.sceneManager->setClock(app.clock);
     // The ball rolls along +x: the camera looks that way.
     app.mainCam->transform.rotate(glm::radians(-90.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 }

@@ -1,6 +1,7 @@
 #include "game/SceneManager.h"
 
 #include "engine/Camera.h"
+#include "engine/Time.h"
 #include "game/Player.h"
 #include "game/levels/SceneCreator1.h"
 #include "game/levels/SceneCreator2.h"
@@ -42,14 +43,17 @@ void SceneManager::buildLevel()
 {
     level->createScene();
     level->attachCamera(camera);
+    ++builds;
 }
 
 void SceneManager::changeLevel(int n)
 {
+    const double start = readClock();
     releaseLevel();
     createLevel(n);
     buildLevel();
     gameState.setPlaying();
+    skipBuildTime(start);
 }
 
 void SceneManager::nextLevel() { changeLevel(gameState.nextLevel()); }
@@ -58,8 +62,17 @@ void SceneManager::previousLevel() { changeLevel(gameState.previousLevel()); }
 
 void SceneManager::restartLevel()
 {
+    const double start = readClock();
     level->recreateScene();
+    ++builds;
     gameState.setPlaying();
+    skipBuildTime(start);
+}
+
+void SceneManager::skipBuildTime(double start) const
+{
+    if (clock)
+        Time::skip(readClock() - start);
 }
 
 void SceneManager::update()

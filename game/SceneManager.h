@@ -5,6 +5,9 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+#include <utility>
+
 class Camera;
 class Player;
 class SceneCreator;
@@ -40,10 +43,19 @@ public:
     [[nodiscard]] GameState& getGameStateRecord() { return gameState; }
     [[nodiscard]] SceneCreator* getLevel() const { return level; }
 
+    // The frame clock, read before and after each later level build: the
+    // time a build takes is not played. Without one, builds are not timed.
+    void setClock(std::function<double()> frameClock) { clock = std::move(frameClock); }
+    // Courses built since this manager was made, level 1 included.
+    [[nodiscard]] long getBuildCount() const { return builds; }
+
 private:
     void changeLevel(int n);
     // Deletes the current builder: the course is cleared, then the caches go.
     void releaseLevel();
+    [[nodiscard]] double readClock() const { return clock ? clock() : 0.0; }
+    // Hands the time since `start` on the clock to Time as time not played.
+    void skipBuildTime(double start) const;
 
     Shader* objectShader;
     Shader* particleShader;
@@ -51,4 +63,6 @@ private:
     GameState gameState;
     Scene scene;
     Camera* camera;
+    std::function<double()> clock;
+    long builds = 0;
 };

@@ -9,7 +9,22 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <functional>
+
+// The window's presents, counted on their way to GLFW: this definition comes
+// before the library's in the test program, and calls it in turn.
+namespace {
+int presents = 0;
+} // namespace
+
+extern "C" void glfwSwapBuffers(GLFWwindow* window) {
+    using Swap = void (*)(GLFWwindow*);
+    static const auto glfwOwn = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
+    ++presents;
+    glfwOwn(window);
+}
 
 namespace {
 
@@ -127,6 +142,22 @@ TEST_F(AppTest, FramesReadTheClockAndEndWhenTheWindowCloses) {
 
     glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     EXPECT_FALSE(appFrame(app));
+}
+
+// Once a frame: after a swap the back buffer holds nothing anybody drew, and
+// with vsync every swap waits for a refresh of its own.
+TEST_F(AppTest, EachFrameIsPresentedOnce) {
+    presents = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        now += 1.0 / 60.0;
+        ASSERT_TRUE(appFrame(app));
+        EXPECT_EQ(presents, frame);
+        EXPECT_EQ(Time::getStepsThisFrame(), 1) << "frame " << frame;
+    }
+    app.renderFrame = false;
+    now += 1.0 / 60.0;
+    ASSERT_TRUE(appFrame(app));
+    EXPECT_EQ(presents, 30) << "a frame that is not drawn is not presented";
 }
 
 TEST_F(AppTest, LevelKeysActOnTheFrameAfterTheirPoll) {

@@ -93,6 +93,47 @@ TEST_F(TimeTest, AJitteredDisplayGivesOneStepAFrameAfterACap) {
     EXPECT_NEAR(steps, frames, 1) << "the pace is the clock's";
 }
 
+// Time skipped (a level build, the start-up) is not played: the frame after it
+// runs an ordinary frame's steps. On a display's ticks that is one tick, both
+// when the display went on ticking meanwhile and when its ticks start anew,
+// and the frames after keep one step each.
+TEST_F(TimeTest, SkippedTimeIsNotPlayed) {
+    Time::init(0.0);
+    EXPECT_EQ(stepsOf(1.0 / 60.0), 1);
+    Time::skip(1.0);
+    EXPECT_EQ(Time::peekSteps(1.0 + 2.0 / 60.0), 1);
+    EXPECT_EQ(stepsOf(1.0 + 2.0 / 60.0), 1);
+    EXPECT_NEAR(Time::getRealDeltaTime(), 1.0 / 60.0, 1e-6);
+    EXPECT_NEAR(Time::getDeltaTime(), 1.0 / 60.0, 1e-6);
+    EXPECT_EQ(stepsOf(1.0 + 3.0 / 60.0), 1);
+    Time::skip(0.5);
+    EXPECT_EQ(stepsOf(1.5 + 3.5 / 60.0), 0) << "half a frame after a skip is half a frame";
+    EXPECT_EQ(stepsOf(1.5 + 4.0 / 60.0), 1);
+
+    std::uint32_t state = 3;
+    const auto off = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (static_cast<double>(state >> 8) / static_cast<double>(1u << 24) - 0.5) * 2e-3;
+    };
+    for (const double ticksMoved : {0.0, 0.37}) {
+        SCOPED_TRACE(ticksMoved > 0.0 ? "the ticks start anew" : "the display went on ticking");
+        Time::init(0.0);
+        double origin = 0.0;
+        int k = 1;
+        for (; k <= 120; ++k)
+            stepsOf(origin + k / 60.0 + off());
+        // 0.8 s are 48 ticks.
+        Time::skip(0.8);
+        origin += ticksMoved / 60.0;
+        k += 48;
+        EXPECT_EQ(stepsOf(origin + k / 60.0 + off()), 1);
+        int oneStep = 0;
+        for (int n = 0; n < 600; ++n)
+            oneStep += stepsOf(origin + ++k / 60.0 + off()) == 1;
+        EXPECT_GE(oneStep, 594);
+    }
+}
+
 // Rates off the display's ticks keep their pace: the remainder is carried, so
 // 57 or 63.5 fps run 60 steps a second, not one step a frame.
 TEST_F(TimeTest, SteadyRatesKeepThePace) {

@@ -142,7 +142,8 @@ std::string StepCounts::describe() const
 
 Game::Game(const Options& options)
     : appState(std::make_unique<App>()), renderEvery(std::max(1, options.renderEvery)), clock(options.clock),
-      jitterState(options.clock.seed)
+      jitterState(options.clock.seed), firstFrameSeconds(std::max(0.0, options.firstFrameSeconds)),
+      levelBuildSeconds(std::max(0.0, options.levelBuildSeconds))
 {
     if (clock.kind == Clock::Display)
         displayClock =
@@ -153,7 +154,7 @@ Game::Game(const Options& options)
         std::filesystem::current_path(runDirectory);
     }
     appState->visibleWindow = false;
-    appState->clock = [this] { return now; };
+    appState->clock = [this] { return readClock(); };
     appState->pollEvents = [this] { deliverEvents(); };
     if (appStartup(*appState) != 0) {
         shutDown = true;
@@ -228,6 +229,39 @@ void Game::advanceClock()
     stallSeconds = 0.0;
 }
 
+double Game::readClock()
+{
+    if (appState->sceneManager && levels().getBuildCount() != buildsSpent) {
+        spend(levelBuildSeconds * static_cast<double>(levels().getBuildCount() - buildsSpent));
+        buildsSpent = levels().getBuildCount();
+    }
+    if (drawingFirstFrame && readingsThisFrame > 0) {
+        spend(firstFrameSeconds);
+        drawingFirstFrame = false;
+    }
+    ++readingsThisFrame;
+    return now;
+}
+
+void Game::settleWork()
+{
+    readingsThisFrame = 1;
+    (void)readClock();
+    drawingFirstFrame = false;
+}
+
+void Game::spend(double seconds)
+{
+    if (seconds <= 0.0)
+        return;
+    now += seconds;
+    // The steady clocks count their readings from the start; a display goes
+    // on ticking, and the next frame comes on the first tick after the work.
+    startTime += seconds;
+    if (displayClock)
+        displayClock->delay(std::ceil(seconds * clock.fps) / clock.fps);
+}
+
 int Game::stepsNextFrame() const
 {
     unsigned state = jitterState;
@@ -246,7 +280,11 @@ bool Game::frame()
         recorded.inputs.push_back(FrameInput{heldKeys, cursorPosition, pendingEvents});
     Input::setCursorOverride(cursorPosition);
     appState->renderFrame = (frames + 1) % renderEvery == 0;
+    drawingFirstFrame = appState->renderFrame && !drawnYet;
+    drawnYet = drawnYet || appState->renderFrame;
+    readingsThisFrame = 0;
     running = appFrame(*appState);
+    settleWork();
     lastSteps = Time::getStepsThisFrame();
     allSteps.add(lastSteps);
     if (frames > 0 && !lastStalled)

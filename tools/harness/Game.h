@@ -117,6 +117,12 @@ struct Options {
     // whichever frames are drawn; drawing is most of a frame's cost.
     int renderEvery = 1;
     Clock clock;
+    // What the game's own work takes on the clock, as on a player's machine:
+    // the first frame drawn (the driver builds its shaders then) and every
+    // level build (start-up, restarts, level changes). Spent after the
+    // frame's reading: a later reading within the frame sees it.
+    double firstFrameSeconds = 0.0;
+    double levelBuildSeconds = 0.0;
 };
 
 class Game {
@@ -244,6 +250,13 @@ private:
     // The clock's reading for the next frame; `state` is the jitter generator's.
     [[nodiscard]] double nextReading(unsigned& state) const;
     void advanceClock();
+    // The clock as the game reads it: the work done since the latest reading
+    // has taken its time.
+    double readClock();
+    // Spends the work's time that no reading has seen yet.
+    void settleWork();
+    // The clock moves on by this much real time.
+    void spend(double seconds);
 
     // Set when the game runs in a directory of its own.
     std::filesystem::path homeDirectory;
@@ -257,6 +270,14 @@ private:
     // The clock of the Display kind.
     std::unique_ptr<DisplayClock> displayClock;
     double stallSeconds = 0.0;
+    double firstFrameSeconds = 0.0;
+    double levelBuildSeconds = 0.0;
+    long buildsSpent = 0;
+    // Set while the first drawn frame runs: its readings after the first
+    // see its drawing's time.
+    bool drawingFirstFrame = false;
+    bool drawnYet = false;
+    int readingsThisFrame = 0;
     int lastSteps = 0;
     bool lastStalled = false;
     StepCounts allSteps;

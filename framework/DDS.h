@@ -28,11 +28,11 @@ struct DDSImage {
 };
 
 // The most pixels a texture may have (4096 x 4096, or as many in another
-// shape). The driver builds the mipmaps of a compressed texture from a
-// decompressed copy of it, so a texture costs far more than its file: with
-// Mesa's software renderer a DXT1 texture of 4096 x 4096 takes the game to
-// about 320 MB at its peak, one of 8192 x 8192 to 840 MB and one of
-// 16384 x 16384 to 2.9 GB. The game's own textures are 256 x 256.
+// shape). Building the mipmaps of a compressed texture costs the driver far
+// more than the texture's bytes: with Mesa's software renderer a DXT1
+// texture of 4096 x 4096 (8 MiB) takes the game to about 320 MB at its peak,
+// one of 8192 x 8192 to 840 MB and one of 16384 x 16384 to 2.9 GB. The
+// game's own textures are 256 x 256.
 inline constexpr uint64_t kMostTexturePixels = uint64_t(4096) * 4096;
 
 // Reads a DXT1, DXT3 or DXT5 DDS file: its header, then only the bytes of the

@@ -676,9 +676,10 @@ std::vector<BadInputCase> fontAndWindowCases() {
         {"FontOf180UnitsPerEm", spoilFont(withUnitsPerEm(180)), Outcome::Plays,
          {"[Font] 2 of the 128 glyphs of " + font + " are left out, the first code 40 '(': its bitmap would be 132 "
           "x 530 pixels, more than 512 in width or height\n"}},
-        // The driver builds a compressed texture's mipmaps from a decompressed
-        // copy: 2.9 GB for 16384 x 16384, 840 MB for 8192 x 8192. Refused
-        // unread, one row past the bound as well.
+        // Building a compressed texture's mipmaps costs the driver far more
+        // than its bytes: the game peaked at 2.9 GB with 16384 x 16384 and at
+        // 840 MB with 8192 x 8192. Refused unread, one row past the bound as
+        // well.
         {"TextureOf16384By16384", ballTextureOf(16384, 16384), Outcome::PlaysEveryLevel,
          {tooManyPixels("16384 x 16384")}},
         {"TextureOf8192By8192", ballTextureOf(8192, 8192), Outcome::PlaysEveryLevel,

@@ -5,9 +5,12 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -40,6 +43,32 @@ std::string freetypeError(FT_Error error) {
     char code[32];
     std::snprintf(code, sizeof code, " (FreeType error 0x%02X)", unsigned(error));
     return text + std::string(code);
+}
+
+// The widest and tallest glyph bitmap the text keeps. At the game's 45
+// pixels the widest glyph of its font is 38 pixels ('W') and the tallest 47
+// ('('): this leaves ten times that in each direction, and 128 glyphs of the
+// largest size kept take 32 MiB. A font that claims too few units per em (16
+// where its outlines are drawn in 2048) scales them up as many times, and
+// would ask for bitmaps of thousands of pixels a side.
+constexpr unsigned kMostGlyphSide = 512;
+
+// The width and height in pixels of the bitmap that rendering the loaded
+// glyph would make, without making it: an outline covers the whole pixels of
+// its control box. A glyph that came as a bitmap already has its size.
+glm::uvec2 bitmapSize(const FT_GlyphSlot glyph) {
+    if (glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return {glyph->bitmap.width, glyph->bitmap.rows};
+    }
+    FT_BBox box;
+    FT_Outline_Get_CBox(&glyph->outline, &box);
+    const auto pixels = [](FT_Pos low, FT_Pos high) {
+        // From the pixel that holds the low edge to the one that holds the high edge (in 1/64 pixel).
+        const long long from = static_cast<long long>(low) >> 6;
+        const long long to = (static_cast<long long>(high) + 63) >> 6;
+        return unsigned(std::min<long long>(to - from, UINT32_MAX));
+    };
+    return {pixels(box.xMin, box.xMax), pixels(box.yMin, box.yMax)};
 }
 
 // "code 33 '!'", or "code 10" for a character that does not print.
@@ -142,8 +171,27 @@ void TextRenderer::loadGlyphs(FT_Face face, const std::string& fontPath) {
     FT_Error firstError = 0;
     int empty = 0;
     int firstEmpty = -1;
+    int tooLarge = 0;
+    int firstTooLarge = -1;
+    glm::uvec2 firstTooLargeSize(0);
     for (int code = 0; face != nullptr && code < 128; ++code) {
-        const FT_Error error = FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER);
+        // Loaded as an outline first, and rendered only once its bitmap is
+        // known to be of a sensible size: a huge one is never allocated.
+        FT_Error error = FT_Load_Char(face, FT_ULong(code), FT_LOAD_DEFAULT);
+        const FT_GlyphSlot glyph = face->glyph;
+        if (error == 0) {
+            const glm::uvec2 size = bitmapSize(glyph);
+            if (size.x > kMostGlyphSide || size.y > kMostGlyphSide) {
+                if (tooLarge++ == 0) {
+                    firstTooLarge = code;
+                    firstTooLargeSize = size;
+                }
+                continue;
+            }
+            if (glyph->format != FT_GLYPH_FORMAT_BITMAP) {
+                error = FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL);
+            }
+        }
         if (error != 0) {
             if (failed++ == 0) {
                 firstFailed = code;
@@ -151,7 +199,6 @@ void TextRenderer::loadGlyphs(FT_Face face, const std::string& fontPath) {
             }
             continue;
         }
-        const FT_GlyphSlot glyph = face->glyph;
         // Every printable character but the space has ink in a sound font.
         if (code > 32 && code < 127 && (glyph->bitmap.width == 0 || glyph->bitmap.rows == 0) && empty++ == 0) {
             firstEmpty = code;
@@ -175,6 +222,12 @@ void TextRenderer::loadGlyphs(FT_Face face, const std::string& fontPath) {
         std::printf("[Font] Could not load %d of the 128 glyphs of '%s', the first %s: %s\n", failed,
                     fontPath.c_str(), characterName(firstFailed).c_str(), freetypeError(firstError).c_str());
         std::printf("ERROR::FREETYTPE: Failed to load Glyph\n");
+    }
+    if (tooLarge > 0) {
+        std::printf("[Font] %d of the 128 glyphs of '%s' are left out, the first %s: its bitmap would be %u x %u "
+                    "pixels, more than %u in width or height\n",
+                    tooLarge, fontPath.c_str(), characterName(firstTooLarge).c_str(), firstTooLargeSize.x,
+                    firstTooLargeSize.y, kMostGlyphSide);
     }
     if (empty > 0) {
         std::printf("[Font] %d of the 94 printable characters of '%s' draw nothing, the first %s: %s\n", empty,

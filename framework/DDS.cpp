@@ -12,6 +12,10 @@ constexpr size_t kMagicSize = 4;
 constexpr size_t kHeaderSize = 124;
 constexpr size_t kDataOffset = kMagicSize + kHeaderSize;
 
+// The square of the most pixels a texture may have, as refusals name it.
+constexpr uint32_t kMostTextureSquare = 4096;
+static_assert(uint64_t(kMostTextureSquare) * kMostTextureSquare == kMostTexturePixels);
+
 constexpr GLenum kDxt1 = 0x83F1;
 constexpr GLenum kDxt3 = 0x83F2;
 constexpr GLenum kDxt5 = 0x83F3;
@@ -74,8 +78,9 @@ struct TopLevel {
 // against the number of bytes that follow them. The upload consumes the size
 // computed from the dimensions, so the header's linear size and the bytes
 // actually present must both cover it. Computed in 64 bits so that huge
-// dimensions cannot wrap around.
-bool readTopLevel(const unsigned char* head, uint64_t available, TopLevel& top) {
+// dimensions cannot wrap around. A sound image of more pixels than a texture
+// may have is refused as well, saying so in refusal when it is given.
+bool readTopLevel(const unsigned char* head, uint64_t available, TopLevel& top, std::string* refusal) {
     if (std::memcmp(head, "DDS ", kMagicSize) != 0) {
         return false;
     }
@@ -90,6 +95,14 @@ bool readTopLevel(const unsigned char* head, uint64_t available, TopLevel& top) 
     const uint64_t blockSize = format == kDxt1 ? 8 : 16;
     const uint64_t size = ((uint64_t(width) + 3) / 4) * ((uint64_t(height) + 3) / 4) * blockSize;
     if (size > UINT32_MAX || linearSize < size || linearSize > available) {
+        return false;
+    }
+    if (uint64_t(width) * height > kMostTexturePixels) {
+        if (refusal != nullptr) {
+            *refusal = "it is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the " +
+                       std::to_string(kMostTexturePixels) + " (" + std::to_string(kMostTextureSquare) + " x " +
+                       std::to_string(kMostTextureSquare) + ") a texture may have";
+        }
         return false;
     }
     top = TopLevel{width, height, uint32_t(size), format};
@@ -110,7 +123,7 @@ DDSImage imageOf(const TopLevel& top, std::unique_ptr<unsigned char[]> data) {
 
 DDSImage loadDDSFromMemory(const unsigned char* bytes, size_t length) {
     TopLevel top;
-    if (bytes == nullptr || length < kDataOffset || !readTopLevel(bytes, length - kDataOffset, top)) {
+    if (bytes == nullptr || length < kDataOffset || !readTopLevel(bytes, length - kDataOffset, top, nullptr)) {
         return DDSImage();
     }
     std::unique_ptr<unsigned char[]> data(new unsigned char[top.size]);
@@ -129,7 +142,7 @@ DDSImage loadDDS(const char* path, std::string* refusal) {
     TopLevel top;
     std::unique_ptr<unsigned char[]> data;
     if (file.read(head, sizeof head) &&
-        readTopLevel(head, file.size() > kDataOffset ? file.size() - kDataOffset : 0, top)) {
+        readTopLevel(head, file.size() > kDataOffset ? file.size() - kDataOffset : 0, top, refusal)) {
         data.reset(new unsigned char[top.size]);
         if (file.read(data.get(), top.size)) {
             return imageOf(top, std::move(data));

@@ -108,6 +108,23 @@ std::string truncatedDds() {
     return bytes;
 }
 
+// The header of a sound DXT1 image of width x height, whose bytes follow it.
+std::string dxt1Header(std::uint32_t width, std::uint32_t height) {
+    std::string bytes(128, '\0');
+    const auto put = [&](std::size_t offset, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+    };
+    bytes.replace(0, 4, "DDS ");
+    put(4, 124);
+    put(12, height);
+    put(16, width);
+    put(20, ((width + 3) / 4) * ((height + 3) / 4) * 8);
+    bytes.replace(84, 4, "DXT1");
+    return bytes;
+}
+
 std::string repeated(const std::string& text, int times) {
     std::string all;
     all.reserve(text.size() * std::size_t(times));
@@ -573,6 +590,38 @@ std::vector<BadInputCase> fontAndWindowCases() {
             return font;
         };
     };
+    // The font's header claiming other units per em than its outlines are drawn in.
+    const auto withUnitsPerEm = [](unsigned unitsPerEm) {
+        return [unitsPerEm](std::string font) {
+            const auto number = [&font](std::size_t at) {
+                std::uint32_t n = 0;
+                for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(font.at(at + i));
+                return n;
+            };
+            const std::size_t tables = number(2) & 0xFFFF;
+            for (std::size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
+                if (font.compare(entry, 4, "head") == 0) {
+                    font.at(number(entry + 8) + 18) = char(unitsPerEm >> 8);
+                    font.at(number(entry + 8) + 19) = char(unitsPerEm & 0xFF);
+                }
+            }
+            return font;
+        };
+    };
+    // The ball's texture as a DXT1 image of width x height: a header, then a
+    // hole that takes no room on disk.
+    const auto ballTextureOf = [](std::uint32_t width, std::uint32_t height) {
+        return [width, height](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            const fs::path path = a.assets() / "textures/ball_texture.dds";
+            writeFile(path, dxt1Header(width, height));
+            fs::resize_file(path, 128 + std::uintmax_t((width + 3) / 4) * ((height + 3) / 4) * 8);
+        };
+    };
+    const auto tooManyPixels = [](const std::string& size) {
+        return "[Texture] Could not load texture 'assets/textures/ball_texture.dds': it is " + size +
+               " pixels, more than the 16777216 (4096 x 4096) a texture may have\n";
+    };
     const std::string font = "'assets/fonts/robo.ttf'";
     const std::string cutTitle = "Tavix bad input " + std::string(177, 'x');
     return {
@@ -619,6 +668,26 @@ std::vector<BadInputCase> fontAndWindowCases() {
          "Tavix bad input",
          800,
          800},
+        // Every glyph would be 128 times its size, thousands of pixels a side;
+        // at 180 units only the parentheses pass the bound.
+        {"FontOfSixteenUnitsPerEm", spoilFont(withUnitsPerEm(16)), Outcome::Plays,
+         {"[Font] 123 of the 128 glyphs of " + font + " are left out, the first code 1: its bitmap would be 1991 x "
+          "4095 pixels, more than 512 in width or height\n"}},
+        {"FontOf180UnitsPerEm", spoilFont(withUnitsPerEm(180)), Outcome::Plays,
+         {"[Font] 2 of the 128 glyphs of " + font + " are left out, the first code 40 '(': its bitmap would be 132 "
+          "x 530 pixels, more than 512 in width or height\n"}},
+        // Building a compressed texture's mipmaps costs the driver far more
+        // than its bytes: the game peaked at 2.9 GB with 16384 x 16384 and at
+        // 840 MB with 8192 x 8192. Refused unread, one row past the bound as
+        // well.
+        {"TextureOf16384By16384", ballTextureOf(16384, 16384), Outcome::PlaysEveryLevel,
+         {tooManyPixels("16384 x 16384")}},
+        {"TextureOf8192By8192", ballTextureOf(8192, 8192), Outcome::PlaysEveryLevel,
+         {tooManyPixels("8192 x 8192")}},
+        {"TextureOf4096By4097", ballTextureOf(4096, 4097), Outcome::Plays, {tooManyPixels("4096 x 4097")}},
+        // At the bound the texture is kept, at about 330 MB for the whole game.
+        {"TextureOf4096By4096", ballTextureOf(4096, 4096), Outcome::PlaysEveryLevel, {}, "Tavix bad input", 320, 240,
+         600'000'000},
     };
 }
 

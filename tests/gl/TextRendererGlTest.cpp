@@ -244,6 +244,69 @@ TEST_P(BrokenFontGl, NamedOnceWithItsReasonAndDrawsNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenFontGl, testing::ValuesIn(kBrokenFonts),
                          [](const testing::TestParamInfo<BrokenFont>& test) { return std::string(test.param.name); });
 
+// The game's font claiming fewer units per em than its outlines are drawn in
+// (2048), which scales every glyph up as many times. A glyph whose bitmap
+// would be more than 512 pixels wide or tall is left out before it is
+// rendered, and the font is named once with the count and the first of them.
+struct ScaledFont {
+    unsigned unitsPerEm;
+    std::size_t leftOut;
+    // Expected output, with {font} for the font's path.
+    std::string output;
+};
+
+std::function<std::string(std::string)> withUnitsPerEm(unsigned unitsPerEm) {
+    return [unitsPerEm](std::string font) {
+        const std::size_t at = findTable(font, "head").first + 18;
+        font.at(at) = char(unitsPerEm >> 8);
+        font.at(at + 1) = char(unitsPerEm & 0xFF);
+        return font;
+    };
+}
+
+const ScaledFont kScaledFonts[] = {
+    {16, 123,
+     "[Font] 123 of the 128 glyphs of '{font}' are left out, the first code 1: its bitmap would be 1991 x 4095 "
+     "pixels, more than 512 in width or height\n"},
+    // The two parentheses, 530 pixels tall, are the only glyphs past the bound.
+    {180, 2,
+     "[Font] 2 of the 128 glyphs of '{font}' are left out, the first code 40 '(': its bitmap would be 132 x 530 "
+     "pixels, more than 512 in width or height\n"},
+    {200, 0, ""},
+};
+
+class ScaledFontGl : public TextRendererGl, public testing::WithParamInterface<ScaledFont> {};
+
+TEST_P(ScaledFontGl, GlyphsLargerThanTheBoundAreLeftOutAndNamedOnce) {
+    const ScaledFont& c = GetParam();
+    const std::string font = readAll(std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf");
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tavix-font-" + std::to_string(::getpid()) + "-upem" +
+                               std::to_string(c.unitsPerEm) + ".ttf"))
+                                 .string();
+    std::ofstream(path, std::ios::binary) << withUnitsPerEm(c.unitsPerEm)(font);
+
+    testing::internal::CaptureStdout();
+    TextRenderer renderer(path, 45, shader.get());
+    const std::string output = testing::internal::GetCapturedStdout();
+    std::filesystem::remove(path);
+
+    std::string expected = c.output;
+    for (std::size_t at; (at = expected.find("{font}")) != std::string::npos;) expected.replace(at, 6, path);
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(renderer.getCharacters().size(), 128u - c.leftOut);
+    for (const auto& [code, glyph] : renderer.getCharacters()) {
+        EXPECT_LE(glyph.size.x, 512) << int(code);
+        EXPECT_LE(glyph.size.y, 512) << int(code);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitsPerEm, ScaledFontGl, testing::ValuesIn(kScaledFonts),
+                         [](const testing::TestParamInfo<ScaledFont>& test) {
+                             return std::to_string(test.param.unitsPerEm);
+                         });
+
 TEST_F(TextRendererGl, TheGameFontLoadsWithoutAWord) {
     testing::internal::CaptureStdout();
     TextRenderer renderer(std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf", 45, shader.get());

@@ -132,6 +132,38 @@ TEST_F(TextureGl, ImageBeyondTheDriversLimitIsRefusedWithoutGlError) {
     EXPECT_NE(out.find("assets/textures/too_wide.dds': larger than"), std::string::npos) << out;
 }
 
+TEST_F(TextureGl, ImageOfMorePixelsThanATextureMayHaveIsRefusedWithItsSize) {
+    // One row more than 4096 x 4096, as a hole after its header: never read.
+    const uint32_t width = 4096;
+    const uint32_t height = 4097;
+    const uint32_t size = (width / 4) * ((height + 3) / 4) * 8;
+    std::vector<unsigned char> header(128, 0);
+    std::memcpy(header.data(), "DDS ", 4);
+    auto put = [&header](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) header[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(12, height);
+    put(16, width);
+    put(20, size);
+    std::memcpy(header.data() + 84, "DXT1", 4);
+    std::ofstream(fs::path("assets/textures/too_many_pixels.dds"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    fs::resize_file("assets/textures/too_many_pixels.dds", 128 + std::uintmax_t(size));
+
+    testing::internal::CaptureStdout();
+    {
+        Texture texture("too_many_pixels.dds");
+        EXPECT_NE(texture.getHandle(), 0u);
+        EXPECT_FALSE(texture.hasImage());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("[Texture] Could not load texture 'assets/textures/too_many_pixels.dds': it is 4096 x 4097 "
+                       "pixels, more than the 16777216 (4096 x 4096) a texture may have\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(TextureGl, EmptyNameMakesNoGlObject) {
     testing::internal::CaptureStdout();
     {

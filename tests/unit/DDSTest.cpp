@@ -258,3 +258,61 @@ TEST_F(DDSFiles, FilesThatAreNotReadSayWhy) {
 }
 
 } // namespace
+
+namespace {
+
+// The most pixels a texture may have, in two shapes, and one row or column
+// more: a larger image is refused with its size before its bytes are read,
+// since the driver would keep many times the file's bytes for it.
+struct PixelBoundCase {
+    uint32_t width;
+    uint32_t height;
+    const char* fourcc;
+    bool kept;
+};
+
+class DDSPixelBound : public DDSFiles, public ::testing::WithParamInterface<PixelBoundCase> {};
+
+TEST_P(DDSPixelBound, LargerImagesAreRefusedWithTheirSizeUnread) {
+    const PixelBoundCase& c = GetParam();
+    const uint64_t blockSize = std::strcmp(c.fourcc, "DXT1") == 0 ? 8 : 16;
+    const uint64_t size = ((uint64_t(c.width) + 3) / 4) * ((uint64_t(c.height) + 3) / 4) * blockSize;
+    const fs::path path = write("image.dds", makeDds(c.width, c.height, c.fourcc, uint32_t(size), 0), 128 + size);
+
+    const long long before = bytesReadSoFar();
+    std::string refusal = "untouched";
+    const DDSImage img = loadDDS(path.c_str(), &refusal);
+    const long long read = bytesReadSoFar() - before;
+    if (c.kept) {
+        EXPECT_EQ(img.width, c.width);
+        EXPECT_EQ(img.height, c.height);
+        EXPECT_EQ(img.size, size);
+        EXPECT_EQ(refusal, "untouched");
+    } else {
+        expectEmpty(img);
+        EXPECT_EQ(refusal, "it is " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                               " pixels, more than the 16777216 (4096 x 4096) a texture may have");
+        if (before >= 0) {
+            EXPECT_LT(read, 64 * 1024) << "bytes read";
+        }
+    }
+    // The same image in memory gets the same answer.
+    if (size <= (uint64_t(32) << 20)) {
+        const auto bytes = makeDds(c.width, c.height, c.fourcc, uint32_t(size), size_t(size));
+        EXPECT_EQ(loadDDSFromMemory(bytes.data(), bytes.size()).empty(), !c.kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DDSPixelBound,
+                         ::testing::Values(PixelBoundCase{4096, 4096, "DXT1", true},
+                                           PixelBoundCase{16384, 1024, "DXT5", true},
+                                           PixelBoundCase{4096, 4097, "DXT1", false},
+                                           PixelBoundCase{4097, 4096, "DXT5", false},
+                                           PixelBoundCase{8192, 8192, "DXT1", false},
+                                           PixelBoundCase{16384, 16384, "DXT1", false}),
+                         [](const ::testing::TestParamInfo<PixelBoundCase>& test) {
+                             return std::string(test.param.fourcc) + "_" + std::to_string(test.param.width) + "x" +
+                                    std::to_string(test.param.height);
+                         });
+
+} // namespace

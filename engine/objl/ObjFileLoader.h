@@ -51,11 +51,11 @@ inline constexpr size_t kMostModelMeshes = size_t(1) << 16;
 // face is left out with its count.
 inline constexpr size_t kMostFaceCorners = size_t(1) << 16;
 // The most work (boxes and corners looked at) that cutting one face, and all
-// faces of one model, into triangles may take: a face of the most corners
-// in the costliest shape known takes about a tenth of a second up to the
-// first bound. A face beyond either is left out; round faces and the faces
-// of any model the game draws take a small part of it.
-inline constexpr uint64_t kMostFaceClippingWork = uint64_t(1) << 25;
+// faces of one model, into triangles may take. A round face of the most
+// corners takes 6 to 11 million, the faces of the game's models none; at the
+// face's bound the costliest shapes known (long, thin, or far from the
+// origin) take about a fifth of a second. A face beyond either is left out.
+inline constexpr uint64_t kMostFaceClippingWork = uint64_t(1) << 24;
 inline constexpr uint64_t kMostModelClippingWork = uint64_t(1) << 28;
 // The most log lines reading one model writes (progress, library and
 // material lines); the rest are left out, said once.

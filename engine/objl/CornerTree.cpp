@@ -188,9 +188,11 @@ bool CornerTree::search(const Ear& ear) const
     stack[top++] = 0;
     while (top > 0) {
         const Node& node = nodes_[stack[--top]];
+        ++work_;
         if (!ear.mayHold(node))
             continue;
         if (node.left == 0) {
+            work_ += node.end - node.begin;
             for (uint32_t i = node.begin; i < node.end; ++i)
                 if (ear.blockedBy(points_[i]))
                     return true;
@@ -204,6 +206,7 @@ bool CornerTree::search(const Ear& ear) const
 
 bool CornerTree::anyInsideByScan(const Vector3& t1, const Vector3& t2, const Vector3& t3) const
 {
+    work_ += points_.size();
     for (const Vector3& p : points_)
         if (p != t1 && p != t2 && p != t3 && pointInTriangle(p, t1, t2, t3))
             return true;

@@ -23,6 +23,10 @@ public:
     // hold, every corner is tested.
     [[nodiscard]] bool anyInside(const Vector3& t1, const Vector3& t2, const Vector3& t3) const;
 
+    // The boxes and corners anyInside has looked at so far: what the
+    // questions asked have cost.
+    [[nodiscard]] uint64_t work() const { return work_; }
+
 private:
     struct Node {
         Vector3 lo;
@@ -41,6 +45,7 @@ private:
     std::vector<Vector3> points_; // distinct finite positions of the face
     std::vector<Node> nodes_;
     double tolerance_ = 0.0;
+    mutable uint64_t work_ = 0;
 };
 
 } // namespace objl

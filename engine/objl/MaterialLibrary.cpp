@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -92,13 +95,29 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
                        std::to_string(kMostModelMaterials) + " materials";
         return false;
     };
-    if (!parse::hasSuffix(path, ".mtl"))
+    const auto missing = [&] {
+        if (refusal)
+            *refusal = "it is missing";
         return false;
-    if (before >= kMostModelMaterials)
-        return tooMany();
+    };
+    if (!parse::hasSuffix(path, ".mtl")) {
+        if (refusal)
+            *refusal = "its name does not end in .mtl";
+        return false;
+    }
+    if (before >= kMostModelMaterials) {
+        struct stat status {};
+        return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR) ? missing() : tooMany();
+    }
     std::string text;
-    if (!readDataFile(path, kModelFileLimit, text, refusal))
+    std::string why;
+    if (!readDataFile(path, kModelFileLimit, text, &why)) {
+        if (why.empty())
+            return missing();
+        if (refusal)
+            *refusal = why;
         return false;
+    }
 
     Material tempMaterial;
     bool materialSeen = false;

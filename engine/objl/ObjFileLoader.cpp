@@ -1,6 +1,8 @@
 #include "engine/objl/ObjFileLoader.h"
 
+#include <cstring>
 #include <iostream>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -51,15 +53,27 @@ void giveFaceNormal(std::vector<Vertex>& out)
         v.normal = normal;
 }
 
+// Corners equal in every byte: one of them draws what both would.
+bool sameCorner(const Vertex& a, const Vertex& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vertex)) == 0;
+}
+
 // normalMissing tells whether a corner named no normal; the face's normal is
-// then the caller's to give.
+// then the caller's to give. A corner equal to the one before it adds
+// nothing, nor does a last corner equal to the first: a run of repeats is
+// one corner. cornerCount gets the number of corners left; out holds no more
+// than one corner beyond the most a face may have, so that a face that will
+// be left out costs no more than one that is kept.
 bool buildFace(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
                const std::vector<Vector2>& textureCoordinates, const std::vector<Vector3>& normals,
-               std::string_view corners, bool& normalMissing)
+               std::string_view corners, bool& normalMissing, size_t& cornerCount)
 {
     out.clear();
     Vertex vVert; // Fields a corner does not set keep the previous corner's values.
+    Vertex last;
     normalMissing = false;
+    cornerCount = 0;
     size_t pos = 0;
     while (pos < corners.size()) {
         while (pos < corners.size() && parse::isBlank(corners[pos]))
@@ -94,7 +108,15 @@ bool buildFace(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
         } else {
             normalMissing = true;
         }
-        out.push_back(vVert);
+        if (cornerCount > 0 && sameCorner(vVert, last))
+            continue;
+        last = vVert;
+        if (++cornerCount <= kMostFaceCorners + 1)
+            out.push_back(vVert);
+    }
+    if (cornerCount > 1 && sameCorner(last, out.front())) {
+        if (cornerCount-- <= kMostFaceCorners + 1)
+            out.pop_back();
     }
     return true;
 }
@@ -124,6 +146,83 @@ void dropTrianglesWithoutArea(std::vector<uint32_t>& out, const std::vector<Vert
     out.resize(kept);
 }
 
+// The folders of a path, without "." and empty parts and with ".." taken
+// back where it can be.
+std::vector<std::string_view> folders(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(pos, end - pos);
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (!part.empty() && part != ".")
+            parts.push_back(part);
+        pos = end + 1;
+    }
+    return parts;
+}
+
+// Files named inside a model are read only from the folder of the game's
+// data, "assets", for a model in it, and otherwise from the model's own
+// folder. Empty when the name stays inside, found then being the file's
+// path with every "." and ".." worked out; else why it does not.
+std::string pathOutsideData(const std::string& modelPath, std::string_view name, std::string& found)
+{
+    const size_t slash = modelPath.rfind('/');
+    const std::string_view modelFolder =
+        slash == std::string::npos ? std::string_view() : std::string_view(modelPath).substr(0, slash + 1);
+    std::vector<std::string_view> at = folders(modelFolder);
+    size_t rootDepth = at.size();
+    if (!modelPath.empty() && modelPath[0] != '/' && !at.empty() && at[0] == "assets")
+        rootDepth = 1;
+    std::string root = modelPath.empty() || modelPath[0] != '/' ? "" : "/";
+    for (size_t k = 0; k < rootDepth; ++k)
+        root += std::string(at[k]) + (k + 1 < rootDepth ? "/" : "");
+    if (root.empty())
+        root = ".";
+
+    if (!name.empty() && name.front() == '/')
+        return "it is an absolute path, and only files inside '" + loggedName(root) + "' are read";
+    for (const std::string_view part : folders(name)) {
+        if (part == "..") {
+            if (at.size() <= rootDepth)
+                return "it lies outside '" + loggedName(root) + "'";
+            at.pop_back();
+        } else {
+            at.push_back(part);
+        }
+    }
+    found = modelPath.empty() || modelPath[0] != '/' ? "" : "/";
+    for (const std::string_view part : at)
+        found += std::string(part) + "/";
+    return "";
+}
+
+// Keeps the corners of face that indices use, in their order, and renumbers
+// indices to match.
+void keepUsedCorners(std::vector<Vertex>& face, std::vector<uint32_t>& indices)
+{
+    std::vector<uint32_t> newIndex(face.size(), 0);
+    for (uint32_t k : indices)
+        newIndex[k] = 1;
+    uint32_t kept = 0;
+    for (size_t k = 0; k < face.size(); ++k) {
+        if (newIndex[k]) {
+            newIndex[k] = kept;
+            face[kept++] = face[k];
+        }
+    }
+    if (kept == face.size())
+        return;
+    face.resize(kept);
+    for (uint32_t& k : indices)
+        k = newIndex[k];
+}
+
 // The state of one readObjFile call: the file's lists and where the mesh
 // being built begins in the loader's lists.
 class ObjReader {
@@ -138,6 +237,7 @@ public:
 private:
     void name(std::string_view line, std::string_view token);
     void face(std::string_view corners, size_t lineNumber);
+    void leaveOut(size_t lineNumber, size_t cornerCount, const std::string& reason);
     void useMaterial(std::string_view line);
     void materialLibrary(std::string_view line);
     void closeMesh(const std::string& meshName);
@@ -168,6 +268,10 @@ private:
     unsigned counter = 1000;
     std::vector<Vertex> vVerts;
     std::vector<uint32_t> iIndices;
+    uint64_t clippingWorkLeft = kMostModelClippingWork;
+    // Every material library the model names, read or refused, by the path it
+    // was found at: each is looked at once.
+    std::set<std::string> libraries;
     parse::MalformedLines malformed;
     std::string refusal_;
 };
@@ -228,19 +332,39 @@ void ObjReader::face(std::string_view corners, size_t lineNumber)
     // A face that names a missing element is left out whole: a polygon with
     // a corner less is not the shape the file describes.
     bool normalMissing = false;
-    if (!buildFace(vVerts, Positions, TCoords, Normals, corners, normalMissing)) {
+    size_t cornerCount = 0;
+    if (!buildFace(vVerts, Positions, TCoords, Normals, corners, normalMissing, cornerCount)) {
         malformed.note(lineNumber);
         return;
     }
-    // A face that draws nothing costs nothing: its triangles without area are
-    // left out, and a face left without triangles adds no corners either.
+    if (cornerCount > kMostFaceCorners) {
+        leaveOut(lineNumber, cornerCount,
+                 "more than the " + std::to_string(kMostFaceCorners) + " a face may have");
+        return;
+    }
+    // Cutting a face into triangles may take only so much work, and so may
+    // all faces of the model together.
     iIndices.clear();
-    ObjFileLoader::triangulate(iIndices, vVerts);
+    uint64_t workLeft = std::min(kMostFaceClippingWork, clippingWorkLeft);
+    const uint64_t workBefore = workLeft;
+    const bool cut = ObjFileLoader::triangulate(iIndices, vVerts, &workLeft);
+    clippingWorkLeft -= workBefore - workLeft;
+    if (!cut) {
+        leaveOut(lineNumber, cornerCount,
+                 workBefore < kMostFaceClippingWork ? "and the model's faces have taken all the work a model's "
+                                                       "faces may take to be cut into triangles"
+                                                     : "in a shape that takes more work to cut into triangles "
+                                                       "than a face may");
+        return;
+    }
+    // A face that draws nothing costs nothing: its triangles without area are
+    // left out, and so are the corners that no triangle left uses.
     dropTrianglesWithoutArea(iIndices, vVerts);
     if (iIndices.empty())
         return;
     if (normalMissing)
         giveFaceNormal(vVerts);
+    keepUsedCorners(vVerts, iIndices);
     if (loader_.indices.size() / 3 + iIndices.size() / 3 > kMostModelTriangles) {
         refusal_ = "it has more than " + std::to_string(kMostModelTriangles) + " triangles";
         return;
@@ -249,6 +373,14 @@ void ObjReader::face(std::string_view corners, size_t lineNumber)
     loader_.vertices.insert(loader_.vertices.end(), vVerts.begin(), vVerts.end());
     for (uint32_t k : iIndices)
         loader_.indices.push_back(fileBase + k);
+}
+
+void ObjReader::leaveOut(size_t lineNumber, size_t cornerCount, const std::string& reason)
+{
+    if (mayLog())
+        std::cout << std::endl
+                  << "[OBJ] Face on line " << lineNumber << " of '" << loggedName(path_) << "' has " << cornerCount
+                  << " corners, " << reason << ": it is left out" << std::endl;
 }
 
 void ObjReader::useMaterial(std::string_view line)
@@ -272,13 +404,28 @@ void ObjReader::materialLibrary(std::string_view line)
     if (temp.size() > 1)
         for (size_t k = 0; k + 1 < temp.size(); ++k)
             pathtomat += temp[k] + "/";
-    pathtomat += parse::afterLeadingToken(line);
+    const std::string_view name = parse::afterLeadingToken(line);
+    pathtomat += name;
+
+    std::string found;
+    const std::string outside = pathOutsideData(path_, name, found);
+    if (!outside.empty()) {
+        if (mayLog())
+            std::cout << std::endl
+                      << "[OBJ] Could not read material library '" << loggedName(!name.empty() && name.front() == '/' ? name : pathtomat)
+                      << "': " << outside << "; the model keeps default materials" << std::endl;
+        return;
+    }
+    // A library named again adds nothing new: whether it was read or
+    // refused, that has been said.
+    if (!libraries.insert(found).second)
+        return;
     if (mayLog())
         std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
     std::string refusal;
     if (!loader_.readMaterialLibrary(pathtomat, &refusal) && mayLog())
         std::cout << "[OBJ] Could not read material library '" << loggedName(pathtomat) << "': " << refusal
-                  << (refusal.empty() ? "" : "; ") << "the model keeps default materials" << std::endl;
+                  << "; the model keeps default materials" << std::endl;
 }
 
 bool ObjReader::meshHasGeometry() const
@@ -396,7 +543,9 @@ bool ObjFileLoader::buildFaceVertices(std::vector<Vertex>& out, const std::vecto
                                       const std::vector<Vector3>& normals, std::string line)
 {
     bool normalMissing = false;
-    if (!buildFace(out, positions, textureCoordinates, normals, parse::afterLeadingToken(line), normalMissing))
+    size_t cornerCount = 0;
+    if (!buildFace(out, positions, textureCoordinates, normals, parse::afterLeadingToken(line), normalMissing,
+                   cornerCount))
         return false;
     if (normalMissing)
         giveFaceNormal(out);

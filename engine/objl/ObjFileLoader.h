@@ -46,6 +46,17 @@ inline constexpr size_t kMostModelMaterials = size_t(1) << 16;
 // The most meshes (objects, groups and material sections with faces) of one
 // model.
 inline constexpr size_t kMostModelMeshes = size_t(1) << 16;
+// The most corners one face may have once repeated neighbouring corners
+// count as one: a round face of tens of thousands of corners loads, a larger
+// face is left out with its count.
+inline constexpr size_t kMostFaceCorners = size_t(1) << 16;
+// The most work (boxes and corners looked at) that cutting one face, and all
+// faces of one model, into triangles may take. A round face of the most
+// corners takes 6 to 11 million, the faces of the game's models none; at the
+// face's bound the costliest shapes known (long, thin, or far from the
+// origin) take about a fifth of a second. A face beyond either is left out.
+inline constexpr uint64_t kMostFaceClippingWork = uint64_t(1) << 24;
+inline constexpr uint64_t kMostModelClippingWork = uint64_t(1) << 28;
 // The most log lines reading one model writes (progress, library and
 // material lines); the rest are left out, said once.
 inline constexpr size_t kMostModelLogLines = 5000;
@@ -72,13 +83,18 @@ public:
     bool readMaterialLibrary(const std::string& path, std::string* refusal = nullptr);
 
     // Turns one "f" line into its corner vertices, looked up in the lists read
-    // so far. Returns false, leaving out empty, when a corner names a
-    // position, texture coordinate or normal that does not exist.
+    // so far; a corner equal to the one before it (or the last equal to the
+    // first) is not added again. Returns false, leaving out empty, when a
+    // corner names a position, texture coordinate or normal that does not
+    // exist.
     static bool buildFaceVertices(std::vector<Vertex>& out, const std::vector<Vector3>& positions,
                                   const std::vector<Vector2>& textureCoordinates,
                                   const std::vector<Vector3>& normals, std::string line);
     // Appends the face's triangles, three indices each, into faceVertices.
-    static void triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices);
+    // With workLeft, the work taken is subtracted from it; a face that would
+    // take more appends nothing and gives false.
+    static bool triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices,
+                            uint64_t* workLeft = nullptr);
 
     std::vector<Mesh> meshes;
     std::vector<Vertex> vertices;

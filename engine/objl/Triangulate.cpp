@@ -107,7 +107,12 @@ void closeQuad(std::vector<uint32_t>& out, const std::vector<Vertex>& face, cons
 // the same ears in the same order, at one test per corner plus two per ear.
 // Kept out of line, so that triangles and quads, the faces of nearly every
 // model, pay nothing for it.
-[[gnu::noinline]] void clipEars(std::vector<uint32_t>& out, const std::vector<Vertex>& face)
+//
+// The work of the corner tests is counted: past workLimit the face is given
+// up, with nothing appended, and false returned. workDone gets the work
+// taken either way.
+[[gnu::noinline]] bool clipEars(std::vector<uint32_t>& out, const std::vector<Vertex>& face, uint64_t workLimit,
+                                uint64_t& workDone)
 {
     const size_t n = face.size();
     const auto end = static_cast<uint32_t>(n); // the scan has passed the last corner
@@ -118,6 +123,12 @@ void closeQuad(std::vector<uint32_t>& out, const std::vector<Vertex>& face, cons
     uint32_t first = 0;
     uint32_t scan = 0;
     size_t left = n;
+    const size_t start = out.size();
+    const auto giveUp = [&] {
+        workDone = corners->work();
+        out.resize(start);
+        return false;
+    };
 
     const auto isEar = [&](uint32_t k) {
         const Vector3& prev = face[ring.prev[k]].position;
@@ -144,12 +155,15 @@ void closeQuad(std::vector<uint32_t>& out, const std::vector<Vertex>& face, cons
         else if (scan != end)
             k = scan;
         else
-            return; // no ear left: the remaining corners stay uncovered
+            break; // no ear left: the remaining corners stay uncovered
         const uint32_t prev = ring.prev[k];
         const uint32_t next = ring.next[k];
         const bool last = next == first;
 
-        if (!isEar(k)) {
+        const bool ear = isEar(k);
+        if (corners && corners->work() > workLimit)
+            return giveUp();
+        if (!ear) {
             failed[k] = true;
             if (k == scan)
                 scan = last ? end : next;
@@ -170,26 +184,34 @@ void closeQuad(std::vector<uint32_t>& out, const std::vector<Vertex>& face, cons
         }
     }
 
-    closeQuad(out, face, winding, first, ring.prev[first], ring.next[first], ring.next[ring.next[first]]);
+    workDone = corners ? corners->work() : 0;
+    if (left == 4)
+        closeQuad(out, face, winding, first, ring.prev[first], ring.next[first], ring.next[ring.next[first]]);
+    return true;
 }
 
 } // namespace
 
-void ObjFileLoader::triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices)
+bool ObjFileLoader::triangulate(std::vector<uint32_t>& out, const std::vector<Vertex>& faceVertices,
+                                uint64_t* workLeft)
 {
     const std::vector<Vertex>& face = faceVertices;
     const size_t n = face.size();
     if (n < 3 || n > std::numeric_limits<uint32_t>::max() - 1)
-        return;
+        return true;
     if (n == 3) {
         out.insert(out.end(), {0u, 1u, 2u});
-        return;
+        return true;
     }
     if (n == 4) {
         closeQuad(out, face, Winding(face), 0, 3, 1, 2);
-        return;
+        return true;
     }
-    clipEars(out, face);
+    uint64_t workDone = 0;
+    const bool done = clipEars(out, face, workLeft ? *workLeft : std::numeric_limits<uint64_t>::max(), workDone);
+    if (workLeft)
+        *workLeft -= std::min(workDone, *workLeft);
+    return done;
 }
 
 } // namespace objl

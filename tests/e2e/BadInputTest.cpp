@@ -190,6 +190,26 @@ std::string manyTriangles(int firstPosition, long triangles) {
     return obj;
 }
 
+// One flat round face of `corners` corners above the course, written with
+// seven decimals as a tool writes it: rounding puts many neighbouring
+// corners on one line.
+std::string roundFace(int firstPosition, int corners) {
+    std::string obj;
+    obj.reserve(std::size_t(corners) * 40);
+    char line[64];
+    for (int k = 0; k < corners; ++k) {
+        const double angle = 6.283185307179586 * k / corners;
+        std::snprintf(line, sizeof line, "v %.7f 1.5 %.7f\n", std::cos(angle), -std::sin(angle));
+        obj += line;
+    }
+    obj += 'f';
+    for (int k = 0; k < corners; ++k) {
+        obj += ' ' + std::to_string(firstPosition + k);
+    }
+    obj += '\n';
+    return obj;
+}
+
 enum class Outcome {
     Plays,            // starts, runs a second, ends when its window is closed
     PlaysEveryLevel,  // the same, switching through every level on the way
@@ -339,7 +359,8 @@ std::vector<BadInputCase> cases() {
         {"MissingMaterialLibrary",
          spoilFile("objects/ball.mtl", missing),
          Outcome::PlaysEveryLevel,
-         {"[OBJ] Could not read material library 'assets/objects/ball.mtl': the model keeps default materials\n"}},
+         {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it is missing; the model keeps default "
+          "materials\n"}},
         {"GarbageMaterialLibrary",
          spoilFile("objects/ball.mtl", junk(3000)),
          Outcome::PlaysEveryLevel,
@@ -492,6 +513,67 @@ std::vector<BadInputCase> cases() {
                       Outcome::Plays,
                       {"nnnn[... 49999744 more bytes]' for 'assets/objects/test.obj': the mesh keeps the default "
                        "material\n"}}),
+        // A library is looked at once a model, also when it was refused.
+        withinLimits(kFirstFrameWithin, kMostResidentBytes,
+                     {"LibraryOfTooManyMaterialsNamed5000Times",
+                      [extendModel](const TempAssets& a) {
+                          writeFile(a.assets() / "objects/ball.mtl", repeated("newmtl a\n", 65537));
+                          extendModel("objects/ball.obj", [](int) { return repeated("mtllib ball.mtl\n", 5000); })(a);
+                      },
+                      Outcome::Plays,
+                      {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it has more than 65536 "
+                       "materials; the model keeps default materials\n"}}),
+        // Once a model has all the materials it may, a missing library is
+        // still called missing.
+        {"MissingLibraryOfAModelFullOfMaterials",
+         [extendModel](const TempAssets& a) {
+             writeFile(a.assets() / "objects/ball.mtl", repeated("newmtl a\n", 65536));
+             extendModel("objects/ball.obj", [](int) { return std::string("mtllib nothing.mtl\n"); })(a);
+         },
+         Outcome::Plays,
+         {"[OBJ] Could not read material library 'assets/objects/nothing.mtl': it is missing; the model keeps "
+          "default materials\n"}},
+        // Repeated neighbouring corners are one corner: the face is a triangle.
+        withinLimits(kFirstFrameWithin, kMostResidentBytes,
+                     {"FaceOfEightMillionRepeatedCorners",
+                      extendModel("objects/test.obj", [](int) { return "f 1 2 3" + repeated(" 1", 8000000) + "\n"; }),
+                      Outcome::Plays,
+                      {}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
+                     {"RoundFaceOf2097155Corners",
+                      extendModel("objects/test.obj", [](int first) { return roundFace(first, 2097155); }),
+                      Outcome::Plays,
+                      {"of 'assets/objects/test.obj' has 2097155 corners, more than the 65536 a face may have: it is "
+                       "left out\n"}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
+                     {"RoundFaceOf2000000Corners",
+                      extendModel("objects/test.obj", [](int first) { return roundFace(first, 2000000); }),
+                      Outcome::Plays,
+                      {"of 'assets/objects/test.obj' has 2000000 corners, more than the 65536 a face may have: it is "
+                       "left out\n"}}),
+        withinLimits(kFirstFrameWithin, kMostResidentBytes,
+                     {"RoundFaceOf60000Corners",
+                      extendModel("objects/test.obj", [](int first) { return roundFace(first, 60000); }),
+                      Outcome::Plays,
+                      {}}),
+        // Files named in a model are read only inside assets/.
+        {"MaterialLibraryByAbsolutePath",
+         [extendModel](const TempAssets& a) {
+             writeFile(a.dir() / "outside.mtl", "newmtl ball\n");
+             extendModel("objects/ball.obj", [&a](int) { return "mtllib " + (a.dir() / "outside.mtl").string() + "\n"; })(a);
+         },
+         Outcome::Plays,
+         {"[OBJ] Could not read material library '/", "/outside.mtl': it is an absolute path, and only files inside "
+          "'assets' are read; the model keeps default materials\n"}},
+        {"MaterialLibraryOutsideTheAssets",
+         [extendModel](const TempAssets& a) {
+             fs::create_directories(a.dir() / "outside");
+             writeFile(a.dir() / "outside/x.mtl", "newmtl ball\n");
+             extendModel("objects/ball.obj", [](int) { return std::string("mtllib ../../outside/x.mtl\n"); })(a);
+         },
+         Outcome::Plays,
+         {"[OBJ] Could not read material library 'assets/objects/../../outside/x.mtl': it lies outside 'assets'; "
+          "the model keeps default materials\n"}},
     };
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,8 +45,14 @@ const FaceCase faceCases[] = {
     {"CornersOnOneLine", "f 1 5 6\n", 0, {}},
     {"TwoCorners", "f 1 2\n", 0, {}},
     {"QuadOnOneLine", "f 1 5 6 5\n", 0, {}},
-    // The quad keeps its corners and the triangle that has an area.
-    {"QuadWithARepeatedCorner", "f 1 2 3 3\n", 4, {0, 1, 3}},
+    // Repeated neighbouring corners are one corner, also the last and the
+    // first: these faces are the triangle 1 2 3.
+    {"QuadWithARepeatedCorner", "f 1 2 3 3\n", 3, {0, 1, 2}},
+    {"RunsOfRepeatedCorners", "f 1 1 1 2 2 3 3 3 1 1\n", 3, {0, 1, 2}},
+    // A corner at a position of another but not equal to it (another
+    // texture coordinate) is a corner of its own; the face keeps only the
+    // corners that its triangles with an area use.
+    {"CornerUsedOnlyByTrianglesWithoutArea", "vt 0.5 0.5\nf 1 2 3 3/1\n", 3, {0, 1, 2}},
     // A face left out adds no corners: the next face's start at 0.
     {"FaceAfterFacesWithoutArea", "f 1 1 1\nf 1 5 6\nf 1 2 3\n", 3, {0, 1, 2}},
 };
@@ -133,9 +143,12 @@ const LibraryCase libraryCases[] = {
     {"FarTooMany", 0, 1000000, false, "it has more than 65536 materials"},
     {"TooManyWithTheEarlierLibraries", 60000, 6000, false,
      "it brings the model's materials to more than 65536 materials"},
-    // The model is full: the library is not even opened (it does not exist).
-    {"AnyMoreOnceTheModelIsFull", objl::kMostModelMaterials, 0, false,
+    // The model is full: the library is not opened, and a missing one is
+    // called missing.
+    {"AnyMoreOnceTheModelIsFull", objl::kMostModelMaterials, 1, false,
      "it brings the model's materials to more than 65536 materials"},
+    {"MissingOnceTheModelIsFull", objl::kMostModelMaterials, 0, false, "it is missing"},
+    {"Missing", 0, 0, false, "it is missing"},
 };
 
 class MaterialCount : public ObjCost, public testing::WithParamInterface<LibraryCase> {};
@@ -223,5 +236,165 @@ TEST_P(LoggedName, KeepsTheStartAndSaysHowMuchWasLeftOut)
 
 INSTANTIATE_TEST_SUITE_P(Names, LoggedName, testing::ValuesIn(nameCases()),
                          [](const testing::TestParamInfo<NameCase>& test) { return test.param.name; });
+
+// A library is looked at once a model, read or refused; the next model
+// reads it again.
+TEST_F(ObjCost, ALibraryNamedAgainIsNotReadAgain)
+{
+    write("kept.mtl", "newmtl a\nnewmtl b\n");
+    write("refused.mtl", repeated("newmtl c\n", objl::kMostModelMaterials + 1));
+    const std::string names = repeated("mtllib refused.mtl\nmtllib kept.mtl\nmtllib ./kept.mtl\n", 1000);
+    ASSERT_TRUE(load("t.obj", names + positions + "f 1 2 3\n"));
+    EXPECT_EQ(loader.materials.size(), 2u);
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("[OBJ] find materials in: "), 2u) << log.substr(0, 2000);
+    EXPECT_EQ(count("refused.mtl': it has more than 65536 materials; the model keeps default materials\n"), 1u);
+    ASSERT_TRUE(load("u.obj", "mtllib kept.mtl\n" + std::string(positions) + "f 1 2 3\n"));
+    EXPECT_EQ(loader.materials.size(), 4u);
+}
+
+// A round face, written with seven decimals, of n corners; every corner
+// written `repeat` times.
+std::string roundFace(size_t n, size_t repeat = 1)
+{
+    std::string text;
+    char line[64];
+    for (size_t k = 0; k < n; ++k) {
+        const double angle = 6.283185307179586 * double(k) / double(n);
+        std::snprintf(line, sizeof line, "v %.7f %.7f 0\n", std::cos(angle), std::sin(angle));
+        text += line;
+    }
+    text += "f";
+    for (size_t k = 0; k < n; ++k)
+        for (size_t r = 0; r < repeat; ++r)
+            text += " " + std::to_string(k + 1);
+    return text + "\n";
+}
+
+// Up and down along a line a thousandth apart: a long, thin face whose ears
+// each have most of the face's corners beside them.
+std::string zigzagFace(size_t n)
+{
+    std::string text;
+    for (size_t k = 0; k < n; ++k)
+        text += "v " + std::to_string(k) + (k % 2 ? " 0.001 0\n" : " 0 0\n");
+    text += "f";
+    for (size_t k = 0; k < n; ++k)
+        text += " " + std::to_string(k + 1);
+    return text + "\n";
+}
+
+struct LargeFaceCase {
+    const char* name;
+    std::string text;
+    size_t triangles;
+    std::string message; // empty when the face is kept
+};
+
+std::vector<LargeFaceCase> largeFaceCases()
+{
+    const std::string most = std::to_string(objl::kMostFaceCorners);
+    return {
+        {"RoundFaceOf60000Corners", roundFace(60000), 59998, ""},
+        {"RoundFaceOfTheMostCorners", roundFace(objl::kMostFaceCorners), objl::kMostFaceCorners - 2, ""},
+        {"RoundFaceOfOneCornerMore", roundFace(objl::kMostFaceCorners + 1), 0,
+         "has 65537 corners, more than the " + most + " a face may have: it is left out\n"},
+        // Repeated corners do not count.
+        {"RoundFaceOfTheMostCornersEachWrittenThrice", roundFace(objl::kMostFaceCorners, 3),
+         objl::kMostFaceCorners - 2, ""},
+        {"FaceOfTwoMillionCorners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf" + repeated(" 1 2 3", 700000) + "\n", 0,
+         "has 2100000 corners, more than the " + most + " a face may have: it is left out\n"},
+        {"ThinFaceThatTakesTooMuchWork", zigzagFace(objl::kMostFaceCorners), 0,
+         "has 65536 corners, in a shape that takes more work to cut into triangles than a face may: it is left "
+         "out\n"},
+    };
+}
+
+class LargeFace : public ObjCost, public testing::WithParamInterface<LargeFaceCase> {};
+
+TEST_P(LargeFace, IsCutIntoTrianglesOrLeftOutAndNamedWithItsCornerCount)
+{
+    const LargeFaceCase& c = GetParam();
+    EXPECT_EQ(load("t.obj", c.text), c.triangles > 0);
+    EXPECT_EQ(loader.indices.size(), 3 * c.triangles);
+    EXPECT_LE(loader.vertices.size(), c.triangles + 2);
+    const std::string faceLine = "[OBJ] Face on line " + std::to_string(std::count(c.text.begin(), c.text.end(), '\n')) +
+                                 " of '" + (dir / "t.obj").string() + "' ";
+    if (c.message.empty())
+        EXPECT_EQ(log.find("[OBJ] Face on line"), std::string::npos) << log;
+    else
+        EXPECT_NE(log.find(faceLine + c.message), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, LargeFace, testing::ValuesIn(largeFaceCases()),
+                         [](const testing::TestParamInfo<LargeFaceCase>& test) { return test.param.name; });
+
+// Files named in a model are read only inside its data folder: assets/ for
+// a model in it, else the model's own folder.
+struct LibraryPathCase {
+    const char* name;
+    const char* model;   // under the test's folder
+    const char* library; // as the model names it
+    const char* logged;  // the name in the message, after the test's folder
+    const char* refusal; // empty when the library is read
+};
+
+const LibraryPathCase libraryPathCases[] = {
+    {"NextToTheModel", "t.obj", "lib.mtl", "lib.mtl", ""},
+    {"DownAndBack", "t.obj", "sub/../lib.mtl", "sub/../lib.mtl", ""},
+    {"UpFromTheModelsFolder", "t.obj", "../lib.mtl", "../lib.mtl", "it lies outside '.'"},
+    {"DownAndUpTooFar", "t.obj", "sub/../../lib.mtl", "sub/../../lib.mtl", "it lies outside '.'"},
+    {"Absolute", "t.obj", "{dir}/lib.mtl", "", "it is an absolute path, and only files inside '.' are read"},
+    {"UpWithinAssets", "assets/objects/t.obj", "../lib.mtl", "assets/objects/../lib.mtl", ""},
+    {"UpOutOfAssets", "assets/objects/t.obj", "../../lib.mtl", "assets/objects/../../lib.mtl",
+     "it lies outside 'assets'"},
+};
+
+class LibraryPath : public ObjCost, public testing::WithParamInterface<LibraryPathCase> {};
+
+TEST_P(LibraryPath, IsReadOnlyInsideTheDataFolder)
+{
+    const LibraryPathCase& c = GetParam();
+    const auto withDir = [&](std::string text) {
+        for (size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}"))
+            text.replace(at, 5, dir.string());
+        return text;
+    };
+    // The library is there wherever the name leads.
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::create_directories(dir / "assets/objects");
+    for (const char* at : {"lib.mtl", "assets/lib.mtl", "assets/objects/lib.mtl"})
+        write(at, "newmtl found\n");
+    const std::string text = "mtllib " + withDir(c.library) + "\n" + positions + "f 1 2 3\n";
+    write(c.model, text);
+    // Models under assets/ are named as the game names them, from the folder above.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(loader.readObjFile(c.model));
+    log = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(before);
+
+    const bool read = std::string(c.refusal).empty();
+    EXPECT_EQ(loader.materials.size(), read ? 1u : 0u);
+    if (read) {
+        EXPECT_EQ(log.find("Could not read"), std::string::npos) << log;
+    } else {
+        const std::string name = std::string(c.logged).empty() ? withDir(c.library) : c.logged;
+        EXPECT_NE(log.find("[OBJ] Could not read material library '" + name + "': " + withDir(c.refusal) +
+                           "; the model keeps default materials\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("find materials in"), std::string::npos) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LibraryPath, testing::ValuesIn(libraryPathCases),
+                         [](const testing::TestParamInfo<LibraryPathCase>& test) { return test.param.name; });
 
 } // namespace

@@ -12,12 +12,12 @@ constexpr int kShadowMapSize = 1024;
 // targets (the multisampled scene, the resolved scene and the bloom images)
 // with the copies and the window buffers the driver keeps for them. Measured
 // with Mesa's software renderer: the game's peak grew by 96 bytes for each
-// pixel from 800 x 800 to 5000 x 5000, from 200 MB to 2.6 GB.
+// pixel of the window, from 210 MB at 800 x 800 to 2.56 GB at 5000 x 5000.
 constexpr std::uint64_t kScreenTargetBytesPerPixel = 96;
-// The most that may take, so that the whole game stays near 600 MB: with
-// its 155 MB for everything else, 2048 x 2048 (384 MiB) is kept, while
-// 2100 x 2100, 3840 x 2160, 4000 x 4000 and 5000 x 5000 are refused.
-constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(400) << 20;
+// The most that may take, so that the whole game stays below about 600 MB
+// with the 155 MB it takes besides: 2048 x 2048 (384 MiB) is kept and peaked
+// at 550 MB; 2150 x 2150, 3840 x 2160, 4000 x 4000 and 5000 x 5000 are refused.
+constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(420) << 20;
 
 // A framebuffer with a 4-sample colour texture and a 4-sample depth-stencil
 // renderbuffer. Leaves framebuffer 0 bound.

@@ -16,7 +16,7 @@ constexpr int kShadowMapSize = 1024;
 constexpr std::uint64_t kScreenTargetBytesPerPixel = 96;
 // The most that may take, so that the whole game stays below about 600 MB
 // with the 155 MB it takes besides: 2048 x 2048 (384 MiB) is kept and peaked
-// at 550 MB; 2150 x 2150, 3840 x 2160, 4000 x 4000 and 5000 x 5000 are refused.
+// at 552 MB; 2150 x 2150, 3840 x 2160, 4000 x 4000 and 5000 x 5000 are refused.
 constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(420) << 20;
 
 // A framebuffer with a 4-sample colour texture and a 4-sample depth-stencil

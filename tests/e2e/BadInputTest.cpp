@@ -292,14 +292,15 @@ std::vector<BadInputCase> cases() {
          "Tavix bad input",
          800,
          800},
-        // The window is 20000 pixels wide for a moment, with buffers to match.
+        // The window is 20000 pixels wide for a moment, with buffers to match
+        // (low enough to stay within the window budget).
         {"WidthBeyondTheDriver",
-         withSettings("[window]\nwidth=20000\nheight=240\ntitle=Tavix bad input\n"),
+         withSettings("[window]\nwidth=20000\nheight=200\ntitle=Tavix bad input\n"),
          Outcome::Plays,
          {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw ("},
          "Tavix bad input",
          800,
-         240,
+         200,
          600'000'000},
         {"EmptyTitle",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=\n"),
@@ -673,12 +674,12 @@ std::vector<BadInputCase> fontAndWindowCases() {
          {"ERROR: Setting 'title' in [window] is on a line of 422 characters, more than the 199 the settings "
           "reader takes: the title is cut to its first 193 characters.\n"},
          cutTitle},
-        // 14 GiB of render targets at this size: none of it is asked for.
+        // 24 GiB of render targets and buffers at this size: none of it is asked for.
         {"WindowOf16384By16384",
          withSettings("[window]\nwidth = 16384\nheight = 16384\ntitle=Tavix bad input\n"),
          Outcome::Plays,
-         {"ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render targets of such a window "
-          "would take 14 GiB, more than 2 GiB. Using 800 and 800 instead.\n"},
+         {"ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render targets and the driver's "
+          "buffers of such a window would take about 24576 MiB, more than 420 MiB. Using 800 and 800 instead.\n"},
          "Tavix bad input",
          800,
          800},

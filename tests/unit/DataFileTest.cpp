@@ -206,9 +206,9 @@ struct ShownNameCase {
 
 std::vector<ShownNameCase> shownNameCases() {
     const std::string limit(kLoggedNameLimit, 'a');
+    const std::string utf8 = "ball \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB1"; // e-acute, euro, billiard ball
     return {
-        {"PlainTextAndUtf8StayAsTheyAre", "ball \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB1", "ball \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB1",
-         "ball \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB1"},
+        {"PlainTextAndUtf8StayAsTheyAre", utf8, utf8, utf8},
         {"ColourSequence", "red\x1b[31mtext", "red\\x1b[31mtext", "red\\x1b[31mtext"},
         {"TitleSequence", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\\x1b]0;owned\\x07"},
         {"OtherControls", std::string("a\0b\tc\rd\x7f", 8), "a\\x00b\\x09c\\x0dd\\x7f", "a\\x00b\\x09c\\x0dd\\x7f"},

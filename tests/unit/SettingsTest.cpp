@@ -70,7 +70,8 @@ const SettingsCase kCases[] = {
      with(800, 800, "Tav\\x1b[31mix\\x1b]0;x\\x07 \\xff", 60, 0.1f, 80),
      "ERROR: Setting 'title' in [window] holds control characters or bytes that are not UTF-8; they are written as "
      "\\xNN: 'Tav\\x1b[31mix\\x1b]0;x\\x07 \\xff'.\n"},
-    {"title_in_utf8", "[window]\ntitle=Tavix \xC3\xA9t\xC3\xA9\n", with(800, 800, "Tavix \xC3\xA9t\xC3\xA9", 60, 0.1f, 80), ""},
+    {"title_in_utf8", "[window]\ntitle=Tavix \xC3\xA9t\xC3\xA9\n",
+     with(800, 800, "Tavix \xC3\xA9t\xC3\xA9", 60, 0.1f, 80), ""},
     // A size's value is shown as the console may show it.
     {"size_with_a_control_byte", "[window]\nwidth=64\x1b[0m\n", defaults,
      "ERROR: Setting 'width' in [window] is '64\\x1b[0m': not a whole number. Using 800 instead.\n"},

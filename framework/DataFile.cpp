@@ -172,10 +172,87 @@ std::size_t characterBoundary(std::string_view text, std::size_t limit) {
     return end;
 }
 
-std::string loggedName(std::string_view name) {
-    if (name.size() <= kLoggedNameLimit) {
-        return std::string(name);
+namespace {
+
+// The length of the valid UTF-8 character that starts at text[at]: 1 to 4,
+// or 0 for a byte that starts none (a stray continuation byte, an overlong
+// form, a surrogate, a code point past U+10FFFF, or a character cut short).
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
     }
-    const std::size_t kept = characterBoundary(name, kLoggedNameLimit);
-    return std::string(name.substr(0, kept)) + "[... " + std::to_string(name.size() - kept) + " more bytes]";
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The next piece of text as it is shown, starting at text[at]: a character
+// as it stands, or one byte written as \xNN. Returns the bytes it stands for.
+std::size_t nextShown(std::string_view text, std::size_t at, std::string& shown) {
+    const std::size_t length = utf8Length(text, at);
+    const auto lead = static_cast<unsigned char>(text[at]);
+    // C0 controls and DEL; C1 controls are U+0080 to U+009F, 0xC2 0x80 to 0xC2 0x9F.
+    const bool control = (length == 1 && (lead < 0x20 || lead == 0x7F)) ||
+                         (length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0);
+    if (length == 0 || control) {
+        static const char digits[] = "0123456789abcdef";
+        shown = {'\\', 'x', digits[lead >> 4], digits[lead & 0xF]};
+        return 1;
+    }
+    shown.assign(text.substr(at, length));
+    return length;
+}
+
+} // namespace
+
+std::string printableText(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::string piece;
+    for (std::size_t at = 0; at < text.size();) {
+        at += nextShown(text, at, piece);
+        result += piece;
+    }
+    return result;
+}
+
+std::string loggedName(std::string_view name) {
+    std::string shown;
+    std::string piece;
+    std::size_t at = 0;
+    while (at < name.size()) {
+        const std::size_t used = nextShown(name, at, piece);
+        if (shown.size() + piece.size() > kLoggedNameLimit) {
+            break;
+        }
+        shown += piece;
+        at += used;
+    }
+    if (at < name.size()) {
+        shown += "[... " + std::to_string(name.size() - at) + " more bytes]";
+    }
+    return shown;
 }

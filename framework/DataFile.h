@@ -63,9 +63,17 @@ private:
 // is no longer.
 [[nodiscard]] std::size_t characterBoundary(std::string_view text, std::size_t limit);
 
+// Text taken from a data file as the console and the window title show it:
+// every control character (U+0000 to U+001F and U+007F to U+009F) and every
+// byte that is not part of a valid UTF-8 character is written as \xNN (ESC
+// as \x1b), so that a file can neither steer the player's terminal nor hand
+// the window manager broken text. Other text is kept as it is.
+[[nodiscard]] std::string printableText(std::string_view text);
+
 // A name taken from a data file (an object, group, material, texture or file
-// name) as log lines show it: up to kLoggedNameLimit bytes, cut at the start
-// of a character, followed by how many bytes were left out. A file can hold a
-// name of many megabytes, and some log lines repeat it.
+// name) as log lines show it: printable as printableText makes it, up to
+// kLoggedNameLimit bytes of what is shown, cut between characters and never
+// inside a \xNN, followed by how many bytes of the name were left out. A file
+// can hold a name of many megabytes, and some log lines repeat it.
 inline constexpr std::size_t kLoggedNameLimit = 256;
 [[nodiscard]] std::string loggedName(std::string_view name);

@@ -8,14 +8,16 @@
 // Both shadow maps are this many texels on a side (the cube map per face).
 constexpr int kShadowMapSize = 1024;
 
-// What the three screen-sized targets take for each pixel of the window,
-// counting 4 bytes for an RGB texel as drivers keep it: the multisampled
-// scene 32 (4 samples of colour and of depth-stencil), the resolved scene
-// and the bloom images 12 each (two colour textures and a depth texture).
-constexpr std::uint64_t kScreenTargetBytesPerPixel = 56;
-// The most the screen-sized targets may take: a window of 7680 x 4320
-// pixels needs 1.9 GB of them.
-constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(2) << 30;
+// What the game takes for each pixel of its window: the three screen-sized
+// targets (the multisampled scene, the resolved scene and the bloom images)
+// with the copies and the window buffers the driver keeps for them. Measured
+// with Mesa's software renderer: the game's peak grew by 96 bytes for each
+// pixel of the window, from 210 MB at 800 x 800 to 2.56 GB at 5000 x 5000.
+constexpr std::uint64_t kScreenTargetBytesPerPixel = 96;
+// The most that may take, so that the whole game stays below about 600 MB
+// with the 155 MB it takes besides: 2048 x 2048 (384 MiB) is kept and peaked
+// at 552 MB; 2150 x 2150, 3840 x 2160, 4000 x 4000 and 5000 x 5000 are refused.
+constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(420) << 20;
 
 // A framebuffer with a 4-sample colour texture and a 4-sample depth-stencil
 // renderbuffer. Leaves framebuffer 0 bound.

@@ -26,8 +26,8 @@ const Settings defaults;
 
 void reject(const char* section, const char* key, const std::string& raw, const char* reason,
             const std::string& fallback) {
-    std::printf("ERROR: Setting '%s' in [%s] is '%s': %s. Using %s instead.\n", key, section, raw.c_str(), reason,
-                fallback.c_str());
+    std::printf("ERROR: Setting '%s' in [%s] is '%s': %s. Using %s instead.\n", key, section, loggedName(raw).c_str(),
+                reason, fallback.c_str());
 }
 
 std::string text(double value) {
@@ -41,17 +41,18 @@ std::string rawValue(const INIReader& reader, const char* section, const char* k
     return reader.Get(section, key, "");
 }
 
-// Integers are read as the settings reader reads them, in decimal, octal or
-// hexadecimal, but the whole value must be the number: "320px" or "1e309"
-// is not taken for 320 or 1.
-int readSize(const INIReader& reader, const char* key, int fallback) {
+// Sizes are whole numbers in decimal, and the whole value must be the number:
+// "0640" is 640, while "0x280", "320px" or "1e309" is not taken for 0, 320 or
+// 1. A size of 0 is named and kept: no window can be made of it, and start-up
+// stops at the window.
+int readSize(const INIReader& reader, const char* key, const char* dimension, int fallback) {
     const std::string raw = rawValue(reader, "window", key);
     if (raw.empty()) {
         return fallback;
     }
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(raw.c_str(), &end, 0);
+    const long value = std::strtol(raw.c_str(), &end, 10);
     const char* reason = nullptr;
     if (end == raw.c_str()) {
         reason = "not a number";
@@ -62,6 +63,11 @@ int readSize(const INIReader& reader, const char* key, int fallback) {
     } else if (value > INT_MAX || errno == ERANGE) {
         reason = "it is far too large";
     } else {
+        if (value == 0) {
+            std::printf("ERROR: Setting '%s' in [window] is '%s': no window can be 0 pixels %s, and the game stops at "
+                        "start-up.\n",
+                        key, loggedName(raw).c_str(), dimension);
+        }
         return static_cast<int>(value);
     }
     reject("window", key, raw, reason, std::to_string(fallback));
@@ -96,7 +102,14 @@ std::string readTitle(const INIReader& reader, const std::string& fallback) {
         std::printf("ERROR: Setting 'title' in [window] is empty. Using '%s' instead.\n", fallback.c_str());
         return fallback;
     }
-    return title;
+    // The window manager gets no control characters and only UTF-8.
+    std::string shown = printableText(title);
+    if (shown != title) {
+        std::printf("ERROR: Setting 'title' in [window] holds control characters or bytes that are not UTF-8; they "
+                    "are written as \\xNN: '%s'.\n",
+                    loggedName(shown).c_str());
+    }
+    return shown;
 }
 
 float checkFov(const INIReader& reader, float fov) {
@@ -130,8 +143,8 @@ void checkPlanes(const INIReader& reader, Settings& settings) {
 
 Settings readSettings(const INIReader& reader) {
     Settings settings;
-    settings.width = readSize(reader, "width", defaults.width);
-    settings.height = readSize(reader, "height", defaults.height);
+    settings.width = readSize(reader, "width", "wide", defaults.width);
+    settings.height = readSize(reader, "height", "tall", defaults.height);
     settings.title = readTitle(reader, defaults.title);
     settings.fov = checkFov(reader, readReal(reader, "fov", defaults.fov));
     settings.nearPlane = readReal(reader, "near", defaults.nearPlane);
@@ -165,6 +178,9 @@ struct LongLine {
     // line holds no setting.
     std::string section;
     std::string key;
+    // A title is kept as far as the reader takes it: its length then.
+    bool titleKept = false;
+    std::size_t titleLength = 0;
 };
 
 std::string lowerCase(std::string text) {
@@ -183,9 +199,16 @@ struct LineState {
     bool afterSetting = false;
 };
 
-// Reads one line as the settings reader does, updating state; the key of a
-// setting on it (lower case), or empty.
-std::string readLine(const std::string& line, bool first, LineState& state) {
+// What the settings reader takes of one line holding a setting.
+struct SettingLine {
+    std::string key;        // lower case; empty when the line holds no setting
+    std::size_t value = 0;  // where the value starts
+    std::size_t end = 0;    // where the value ends: before an inline comment and the blanks before it
+};
+
+// Reads one line as the settings reader does, updating state.
+SettingLine readLine(const std::string& line, bool first, LineState& state) {
+    SettingLine setting;
     std::size_t start = first && line.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const std::size_t indent = start;
     while (start < line.size() && isSpace(line[start])) {
@@ -196,10 +219,10 @@ std::string readLine(const std::string& line, bool first, LineState& state) {
         --end;
     }
     if (start == end || line[start] == ';' || line[start] == '#') {
-        return "";
+        return setting;
     }
     if (state.afterSetting && start > indent) {
-        return ""; // continues the setting above
+        return setting; // continues the setting above
     }
     if (line[start] == '[') {
         const std::size_t close = line.find(']', start);
@@ -207,12 +230,12 @@ std::string readLine(const std::string& line, bool first, LineState& state) {
             state.section = lowerCase(line.substr(start + 1, close - start - 1));
             state.afterSetting = false;
         }
-        return "";
+        return setting;
     }
     // The key runs to the first '=' or ':'; a ';' after a space starts a comment.
     for (std::size_t i = start; i < end; ++i) {
         if (line[i] == ';' && i > start && isSpace(line[i - 1])) {
-            return "";
+            return setting;
         }
         if (line[i] == '=' || line[i] == ':') {
             std::size_t keyEnd = i;
@@ -220,20 +243,34 @@ std::string readLine(const std::string& line, bool first, LineState& state) {
                 --keyEnd;
             }
             state.afterSetting = true;
-            return lowerCase(line.substr(start, keyEnd - start));
+            setting.key = lowerCase(line.substr(start, keyEnd - start));
+            // The value: from the first character after the separator that is
+            // no blank, to a ';' after a blank (not the separator itself).
+            std::size_t valueEnd = i + 1;
+            while (valueEnd < end && !(line[valueEnd] == ';' && valueEnd > i + 1 && isSpace(line[valueEnd - 1]))) {
+                ++valueEnd;
+            }
+            while (valueEnd > i + 1 && isSpace(line[valueEnd - 1])) {
+                --valueEnd;
+            }
+            setting.value = i + 1;
+            while (setting.value < valueEnd && isSpace(line[setting.value])) {
+                ++setting.value;
+            }
+            setting.end = valueEnd;
+            return setting;
         }
     }
-    return "";
+    return setting;
 }
 
 // The text as the settings reader gets it. The reader would cut a line
 // longer than it takes and read the rest as lines of their own, so that a
 // value lost its end and the rest of a comment could pass for a setting:
-// such a line is passed over whole, and found. Only the title is kept, cut
-// where the reader cuts it.
-std::string fitLinesToReader(std::string text, std::vector<LongLine>& longLines) {
-    // The reader stops at the first zero byte.
-    text.resize(std::strlen(text.c_str()));
+// such a line is passed over whole, and found. A setting whose value ends
+// within the reader's limit, before an inline comment, is kept without the
+// comment. Only the title is kept cut where the reader cuts it.
+std::string fitLinesToReader(const std::string& text, std::vector<LongLine>& longLines) {
     std::string fitted;
     fitted.reserve(text.size());
     LineState state;
@@ -256,17 +293,31 @@ std::string fitLinesToReader(std::string text, std::vector<LongLine>& longLines)
             continue;
         }
         LineState after = state;
+        const SettingLine setting = readLine(line, number == 1, after);
+        if (!setting.key.empty() && setting.end <= kSettingsLineLimit) {
+            // The comment alone is too long.
+            state = after;
+            fitted += line.substr(0, setting.end) + ending;
+            continue;
+        }
         LongLine found;
         found.number = number;
         found.length = line.size();
         found.section = state.section;
-        found.key = readLine(line, number == 1, after);
-        longLines.push_back(found);
+        found.key = setting.key;
         if (found.section == "window" && found.key == "title") {
             const std::string cut = line.substr(0, characterBoundary(line, kSettingsLineLimit));
-            readLine(cut, number == 1, state);
-            fitted += cut;
+            LineState cutState = state;
+            const SettingLine title = readLine(cut, number == 1, cutState);
+            // Nothing of the title within the limit: the line is passed over.
+            if (title.end > title.value) {
+                state = cutState;
+                fitted += cut;
+                found.titleKept = true;
+                found.titleLength = title.end - title.value;
+            }
         }
+        longLines.push_back(found);
         fitted += ending;
     }
     return fitted;
@@ -285,6 +336,9 @@ bool isSetting(const LongLine& line) {
 }
 
 std::string defaultText(const std::string& key) {
+    if (key == "title") {
+        return "'" + defaults.title + "'";
+    }
     if (key == "width" || key == "height") {
         return std::to_string(key == "width" ? defaults.width : defaults.height);
     }
@@ -306,9 +360,8 @@ void reportLongLines(const std::vector<LongLine>& longLines, const INIReader& re
         std::printf("ERROR: Setting '%s' in [%s] is on a line of %zu characters, more than the %zu the settings "
                     "reader takes",
                     line.key.c_str(), line.section.c_str(), line.length, kSettingsLineLimit);
-        if (line.key == "title") {
-            std::printf(": the title is cut to its first %zu characters.\n",
-                        reader.GetString("window", "title", "").size());
+        if (line.titleKept) {
+            std::printf(": the title is cut to its first %zu characters.\n", line.titleLength);
         } else if (reader.HasValue(line.section, line.key)) {
             std::printf("; the line is passed over.\n");
         } else {
@@ -340,9 +393,35 @@ bool hasLongLine(const std::string& text) {
     return false;
 }
 
+// The settings reader stops at the first zero byte, so that "6<NUL>40"
+// would read as 6 and nothing after it would count. Each is read as the four
+// characters \x00 instead, as log lines show it, and said so once.
+std::string withoutZeroBytes(const std::string& text) {
+    const std::size_t zeros = std::size_t(std::count(text.begin(), text.end(), '\0'));
+    if (zeros == 0) {
+        return text;
+    }
+    std::string readable;
+    readable.reserve(text.size() + 3 * zeros);
+    for (const char c : text) {
+        if (c == '\0') {
+            readable += "\\x00";
+        } else {
+            readable += c;
+        }
+    }
+    if (zeros == 1) {
+        std::printf("ERROR: The settings hold a zero byte; it is read as the text \\x00.\n");
+    } else {
+        std::printf("ERROR: The settings hold %zu zero bytes; each is read as the text \\x00.\n", zeros);
+    }
+    return readable;
+}
+
 } // namespace
 
-Settings readSettingsText(const std::string& text) {
+Settings readSettingsText(const std::string& fileText) {
+    const std::string text = withoutZeroBytes(fileText);
     if (!hasLongLine(text)) {
         const INIReader reader(text.data(), text.size());
         return readSettings(reader);
@@ -362,12 +441,12 @@ bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint
     if (pixels <= budget / bytesPerPixel) {
         return false;
     }
-    const auto gibibytes = [](double value) { return text(value / double(std::uint64_t(1) << 30)); };
+    const auto mebibytes = [](double bytes) { return text(std::round(bytes / double(std::uint64_t(1) << 20))); };
     const double bytes = double(pixels) * double(bytesPerPixel);
-    std::printf("ERROR: Settings 'width' and 'height' in [window] are %d and %d: the render targets of such a "
-                "window would take %s GiB, more than %s GiB. Using %d and %d instead.\n",
-                settings.width, settings.height, gibibytes(bytes).c_str(), gibibytes(double(budget)).c_str(), defaults.width,
-                defaults.height);
+    std::printf("ERROR: Settings 'width' and 'height' in [window] are %d and %d: the render targets and the driver's "
+                "buffers of such a window would take about %s MiB, more than %s MiB. Using %d and %d instead.\n",
+                settings.width, settings.height, mebibytes(bytes).c_str(), mebibytes(double(budget)).c_str(),
+                defaults.width, defaults.height);
     settings.width = defaults.width;
     settings.height = defaults.height;
     return true;

@@ -22,17 +22,21 @@ struct Settings {
 
 // Reads the settings over the defaults. A key that is missing keeps its
 // default quietly; a value that is there but cannot be used (not wholly a
-// number, a negative or huge size, a field of view outside 0 to 180, a near
-// plane behind the eye or not in front of the far plane, an empty title) is
-// named on the console and its default used instead, so that the camera never
-// gets a broken projection. A width or height of 0 is kept: the window cannot
-// be made, and start-up stops there.
+// number, a size not written in decimal, a negative or huge size, a field of
+// view outside 0 to 180, a near plane behind the eye or not in front of the
+// far plane, an empty title) is named on the console and its default used
+// instead, so that the camera never gets a broken projection. A width or
+// height of 0 is named and kept: the window cannot be made, and start-up
+// stops there. A title's control characters and bytes that are not UTF-8 are
+// written as \xNN, and said so.
 [[nodiscard]] Settings readSettings(const INIReader& reader);
 
 // Reads the settings from the text of a settings file, as readSettings does.
-// A line longer than the reader takes is passed over and named (by its key,
-// when it holds one of the settings), so that the key keeps its default; a
-// title on such a line is kept cut where the reader cuts it, and said so.
+// A zero byte is read as the text \x00, and said so. A line longer than the
+// reader takes is passed over and named (by its key, when it holds one of
+// the settings), so that the key keeps its default; a title on such a line
+// is kept cut where the reader cuts it, and said so. A setting whose value
+// ends within the reader's limit is read, however long the comment after it.
 [[nodiscard]] Settings readSettingsText(const std::string& text);
 
 // Reads the settings file at path and its values as readSettingsText does. A
@@ -46,6 +50,6 @@ struct Settings {
 [[nodiscard]] bool fitSizesToLimit(Settings& settings, int limit);
 
 // Before the window is made: a width and height whose screen-sized render
-// targets (bytesPerPixel for each pixel) would take more than budget bytes
+// targets and driver buffers (bytesPerPixel for each pixel) would take more than budget bytes
 // are named and both replaced by their defaults. True when they changed.
 [[nodiscard]] bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint64_t budget);

@@ -60,6 +60,17 @@ constexpr std::uint64_t kMostResidentBytes = 400'000'000;
 constexpr std::uint64_t kMostResidentBytesOfALargeModel = 600'000'000;
 // No data file makes the console output grow past a few megabytes.
 constexpr std::size_t kMostOutputBytes = 10'000'000;
+// The control bytes a terminal acts on, all but the line end, the carriage
+// return and the tab of the game's own lines.
+const std::string kTerminalControls = [] {
+    std::string bytes;
+    for (int c = 0; c < 0x20; ++c) {
+        if (c != '\n' && c != '\r' && c != '\t') {
+            bytes += char(c);
+        }
+    }
+    return bytes + '\x7f';
+}();
 
 // Built with AddressSanitizer, the game it starts is too, and the sanitizer
 // keeps up to 256 MB of freed memory resident to catch late uses: with that
@@ -301,14 +312,15 @@ std::vector<BadInputCase> cases() {
          "Tavix bad input",
          800,
          800},
-        // The window is 20000 pixels wide for a moment, with buffers to match.
+        // The window is 20000 pixels wide for a moment, with buffers to match
+        // (low enough to stay within the window budget).
         {"WidthBeyondTheDriver",
-         withSettings("[window]\nwidth=20000\nheight=240\ntitle=Tavix bad input\n"),
+         withSettings("[window]\nwidth=20000\nheight=200\ntitle=Tavix bad input\n"),
          Outcome::Plays,
          {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw ("},
          "Tavix bad input",
          800,
-         240,
+         200,
          600'000'000},
         {"EmptyTitle",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=\n"),
@@ -631,6 +643,9 @@ TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
         EXPECT_TRUE(result.output.find(message) != std::string::npos || result.errors.find(message) != std::string::npos)
             << "missing: " << message << "\n" << result.output << result.errors;
     }
+    // A data file cannot steer the player's terminal: the game writes no
+    // control byte but line ends and tabs.
+    EXPECT_EQ(result.output.find_first_of(kTerminalControls), std::string::npos) << result.output;
     EXPECT_EQ(result.errors.find("Sanitizer"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("runtime error"), std::string::npos) << result.errors;
     EXPECT_LT(result.output.size() + result.errors.size(), kMostOutputBytes);
@@ -741,12 +756,12 @@ std::vector<BadInputCase> fontAndWindowCases() {
          {"ERROR: Setting 'title' in [window] is on a line of 422 characters, more than the 199 the settings "
           "reader takes: the title is cut to its first 193 characters.\n"},
          cutTitle},
-        // 14 GiB of render targets at this size: none of it is asked for.
+        // 24 GiB of render targets and buffers at this size: none of it is asked for.
         {"WindowOf16384By16384",
          withSettings("[window]\nwidth = 16384\nheight = 16384\ntitle=Tavix bad input\n"),
          Outcome::Plays,
-         {"ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render targets of such a window "
-          "would take 14 GiB, more than 2 GiB. Using 800 and 800 instead.\n"},
+         {"ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render targets and the driver's "
+          "buffers of such a window would take about 24576 MiB, more than 420 MiB. Using 800 and 800 instead.\n"},
          "Tavix bad input",
          800,
          800},
@@ -774,6 +789,87 @@ std::vector<BadInputCase> fontAndWindowCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FontAndWindow, BadInput, testing::ValuesIn(fontAndWindowCases()),
+                         [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
+
+// Names from data files with bytes that would steer a terminal or the
+// window manager, and settings written in ways the reader once took for
+// other values: each is shown escaped or named, and the game plays on.
+std::vector<BadInputCase> namesAndSettingsCases() {
+    const auto withSettings = [](const std::string& text) {
+        return [text](const TempAssets& a) { a.writeSettings(text); };
+    };
+    // A usemtl statement added to the obstacle model: its name is shown when
+    // no material carries it.
+    const auto materialNamed = [](const std::string& name) {
+        return [name](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            const fs::path path = a.assets() / "objects/test.obj";
+            writeFile(path, readFile(path) + "usemtl " + name + "\n");
+        };
+    };
+    const auto noMaterial = [](const std::string& shown) {
+        return "[OBJ] No material '" + shown + "' for 'assets/objects/test.obj'";
+    };
+    const auto window = [](const std::string& lines) { return "[window]\n" + lines + "title=Tavix bad input\n"; };
+    const auto tooLarge = [](int side, int mebibytes) {
+        const std::string size = std::to_string(side);
+        return "ERROR: Settings 'width' and 'height' in [window] are " + size + " and " + size +
+               ": the render targets and the driver's buffers of such a window would take about " +
+               std::to_string(mebibytes) + " MiB, more than 420 MiB. Using 800 and 800 instead.\n";
+    };
+    return {
+        // A colour change and a terminal title, shown as text.
+        {"MaterialNameWithTerminalSequences", materialNamed("red\x1b[31mtext\x1b]0;owned\x07\xff"), Outcome::Plays,
+         {noMaterial("red\\x1b[31mtext\\x1b]0;owned\\x07\\xff")}},
+        // The cut at 256 bytes of what is shown leaves the escape out whole.
+        {"MaterialNameCutBeforeAnEscape", materialNamed(std::string(254, 'n') + "\x1b[31m"), Outcome::Plays,
+         {noMaterial(std::string(254, 'n') + "[... 5 more bytes]")}},
+        {"TitleWithControlBytesAndInvalidUtf8",
+         withSettings("[window]\nwidth=320\nheight=240\ntitle=Tavix\x1b[31m bad\x07 input\xff\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'title' in [window] holds control characters or bytes that are not UTF-8; they are "
+          "written as \\xNN: 'Tavix\\x1b[31m bad\\x07 input\\xff'.\n"},
+         "Tavix\\x1b[31m bad\\x07 input\\xff"},
+        // Sizes are decimal: no octal, no hexadecimal.
+        {"WidthWithALeadingZero", withSettings(window("width = 0640\nheight = 240\n")), Outcome::Plays, {},
+         "Tavix bad input", 640, 240},
+        {"WidthInHexadecimal", withSettings(window("width = 0x280\nheight = 240\n")), Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is '0x280': not a whole number. Using 800 instead.\n"},
+         "Tavix bad input", 800, 240},
+        // The reader would stop at the zero byte and read 6.
+        {"WidthWithAZeroByte", withSettings(window(std::string("width = 6") + '\0' + "40\nheight = 240\n")),
+         Outcome::Plays,
+         {"ERROR: The settings hold a zero byte; it is read as the text \\x00.\n",
+          "ERROR: Setting 'width' in [window] is '6\\x0040': not a whole number. Using 800 instead.\n"},
+         "Tavix bad input", 800, 240},
+        {"WidthOfZero", withSettings(window("width = 0\nheight = 240\n")), Outcome::StopsAtGate,
+         {"ERROR: Setting 'width' in [window] is '0': no window can be 0 pixels wide, and the game stops at "
+          "start-up.\nERROR: Failed to create window - GLFW\n"}},
+        {"HeightOfZero", withSettings(window("width = 320\nheight = 0\n")), Outcome::StopsAtGate,
+         {"ERROR: Setting 'height' in [window] is '0': no window can be 0 pixels tall, and the game stops at "
+          "start-up.\nERROR: Failed to create window - GLFW\n"}},
+        // The value ends within the reader's 199 characters; the comment after it does not.
+        {"WidthBeforeALongComment", withSettings(window("width = 1024 ; " + std::string(300, 'c') + "\nheight=240\n")),
+         Outcome::Plays, {}, "Tavix bad input", 1024, 240},
+        {"TitleOfBlanksPastTheLimit",
+         withSettings("[window]\nwidth=320\nheight=240\ntitle=" + std::string(300, ' ') + "x\n"), Outcome::Plays,
+         {"ERROR: Setting 'title' in [window] is on a line of 307 characters, more than the 199 the settings "
+          "reader takes. Using 'Tavix' instead.\n"},
+         "Tavix"},
+        // Without the budget these took the game past 2.4 GB and 1.6 GB.
+        {"WindowOf5000By5000", withSettings(window("width = 5000\nheight = 5000\n")), Outcome::Plays,
+         {tooLarge(5000, 2289)}, "Tavix bad input", 800, 800},
+        {"WindowOf4000By4000", withSettings(window("width = 4000\nheight = 4000\n")), Outcome::Plays,
+         {tooLarge(4000, 1465)}, "Tavix bad input", 800, 800},
+        // Just past the budget, and below it: about 550 MB for the whole game.
+        {"WindowOf2150By2150", withSettings(window("width = 2150\nheight = 2150\n")), Outcome::Plays,
+         {tooLarge(2150, 423)}, "Tavix bad input", 800, 800},
+        {"WindowOf2048By2048", withSettings(window("width = 2048\nheight = 2048\n")), Outcome::Plays, {},
+         "Tavix bad input", 2048, 2048, 600'000'000},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(NamesAndSettings, BadInput, testing::ValuesIn(namesAndSettingsCases()),
                          [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
 
 } // namespace

@@ -66,7 +66,11 @@ TEST(Startup, ZeroWidthFailsTheWindowGateWithoutWaiting) {
     const RunResult result = tavixtest::runTavix(assets, 20s);
     EXPECT_FALSE(result.timedOut) << "waited for Enter although standard input is not a terminal";
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Set shaders \nERROR: Failed to create window - GLFW\n" + kEmptyTextureGone);
+    EXPECT_EQ(result.output, "Set shaders \n"
+                             "ERROR: Setting 'width' in [window] is '0': no window can be 0 pixels wide, and the game "
+                             "stops at start-up.\n"
+                             "ERROR: Failed to create window - GLFW\n" +
+                                 kEmptyTextureGone);
 }
 
 TEST(Startup, NoDisplayFailsTheGlfwGate) {
@@ -83,9 +87,11 @@ TEST(Startup, MalformedLinesKeepTheWellFormedEntries) {
     assets.writeSettings("[window]\nthis line is not a setting\nwidth=0\nheight=[oops\n");
     const RunResult result = tavixtest::runTavix(assets, 20s);
     // The width still reaches the window: creation fails as with a clean file.
-    // Only the value that is not a number is named.
+    // The width of 0 and the value that is not a number are named.
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "Set shaders \n"
+                             "ERROR: Setting 'width' in [window] is '0': no window can be 0 pixels wide, and the game "
+                             "stops at start-up.\n"
                              "ERROR: Setting 'height' in [window] is '[oops': not a number. Using 800 instead.\n"
                              "ERROR: Failed to create window - GLFW\n" +
                                  kEmptyTextureGone);

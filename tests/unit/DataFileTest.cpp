@@ -195,4 +195,56 @@ TEST(DataFile, ReadsPiecesInOrderAndTellsAnEarlyEndFromAnError) {
     EXPECT_TRUE(file.problem().empty());
 }
 
+// What a name from a data file looks like on the console: no byte of it can
+// steer a terminal, and the cut never splits a character or an escape.
+struct ShownNameCase {
+    const char* name;
+    std::string text;
+    std::string printable;  // printableText
+    std::string logged;     // loggedName
+};
+
+std::vector<ShownNameCase> shownNameCases() {
+    const std::string limit(kLoggedNameLimit, 'a');
+    const std::string utf8 = "ball \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB1"; // e-acute, euro, billiard ball
+    return {
+        {"PlainTextAndUtf8StayAsTheyAre", utf8, utf8, utf8},
+        {"ColourSequence", "red\x1b[31mtext", "red\\x1b[31mtext", "red\\x1b[31mtext"},
+        {"TitleSequence", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07", "\\x1b]0;owned\\x07"},
+        {"OtherControls", std::string("a\0b\tc\rd\x7f", 8), "a\\x00b\\x09c\\x0dd\\x7f", "a\\x00b\\x09c\\x0dd\\x7f"},
+        // U+009B is a one-character CSI to some terminals.
+        {"C1Control", "x\xC2\x9B" "31m\xC2\xA0", "x\\xc2\\x9b31m\xC2\xA0", "x\\xc2\\x9b31m\xC2\xA0"},
+        // Stray continuation, overlong, surrogate, past U+10FFFF, cut short.
+        {"InvalidUtf8", "\x80|\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xE2\x82",
+         "\\x80|\\xc0\\xaf|\\xed\\xa0\\x80|\\xf4\\x90\\x80\\x80|\\xe2\\x82",
+         "\\x80|\\xc0\\xaf|\\xed\\xa0\\x80|\\xf4\\x90\\x80\\x80|\\xe2\\x82"},
+        // The limit counts what is shown: 64 escapes fill it.
+        {"EscapesFillTheLimit", std::string(100, '\x1b'), [] {
+             std::string all;
+             for (int i = 0; i < 100; ++i) all += "\\x1b";
+             return all;
+         }(), [] {
+             std::string kept;
+             for (int i = 0; i < 64; ++i) kept += "\\x1b";
+             return kept + "[... 36 more bytes]";
+         }()},
+        // An escape that would end past the limit is left out whole.
+        {"EscapeAcrossTheLimit", limit.substr(2) + "\x1b" + "cd", limit.substr(2) + "\\x1bcd",
+         limit.substr(2) + "[... 3 more bytes]"},
+        {"OneByteOver", limit + "b", limit + "b", limit + "[... 1 more bytes]"},
+        {"CharacterAcrossTheLimit", limit.substr(1) + "\xC3\xA9", limit.substr(1) + "\xC3\xA9",
+         limit.substr(1) + "[... 2 more bytes]"},
+    };
+}
+
+class ShownName : public testing::TestWithParam<ShownNameCase> {};
+
+TEST_P(ShownName, HoldsNoControlByteAndNoBrokenUtf8) {
+    EXPECT_EQ(printableText(GetParam().text), GetParam().printable);
+    EXPECT_EQ(loggedName(GetParam().text), GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShownName, testing::ValuesIn(shownNameCases()),
+                         [](const testing::TestParamInfo<ShownNameCase>& test) { return test.param.name; });
+
 } // namespace

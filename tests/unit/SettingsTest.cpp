@@ -34,9 +34,12 @@ const SettingsCase kCases[] = {
     {"empty_file", "", defaults, ""},
     {"every_value", "[window]\nwidth=640\nheight=360\ntitle=Roll\n[camera]\nfov=75\nnear=0.5\nfar=200\n",
      with(640, 360, "Roll", 75.0f, 0.5f, 200.0f), ""},
-    {"hexadecimal", "[window]\nwidth=0x280\nheight=360\n", with(640, 360, "Tavix", 60, 0.1f, 80), ""},
+    // Sizes are decimal only: a leading 0 is no octal, and 0x no hexadecimal.
+    {"leading_zeros_are_decimal", "[window]\nwidth=0640\nheight=000360\n", with(640, 360, "Tavix", 60, 0.1f, 80), ""},
+    {"hexadecimal", "[window]\nwidth=0x280\nheight=360\n", with(800, 360, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'width' in [window] is '0x280': not a whole number. Using 800 instead.\n"},
     // A value is taken only when all of it is the number.
-    {"size_with_trailing_text", "[window]\nwidth=0x280\nheight=360px\n", with(640, 800, "Tavix", 60, 0.1f, 80),
+    {"size_with_trailing_text", "[window]\nwidth=0640\nheight=360px\n", with(640, 800, "Tavix", 60, 0.1f, 80),
      "ERROR: Setting 'height' in [window] is '360px': not a whole number. Using 800 instead.\n"},
     {"size_written_as_a_real", "[window]\nwidth=1e309\nheight=240.5\n", defaults,
      "ERROR: Setting 'width' in [window] is '1e309': not a whole number. Using 800 instead.\n"
@@ -48,7 +51,11 @@ const SettingsCase kCases[] = {
      "ERROR: Setting 'far' in [camera] is '120 m': not a number. Using 80 instead.\n"},
     {"real_beyond_double", "[camera]\nfar=1e309\n", defaults,
      "ERROR: Setting 'far' in [camera] is '1e309': out of range. Using 80 instead.\n"},
-    {"zero_width_is_kept_for_the_window_gate", "[window]\nwidth=0\n", with(0, 800, "Tavix", 60, 0.1f, 80), ""},
+    {"zero_width_is_named_and_kept_for_the_window_gate", "[window]\nwidth=0\n", with(0, 800, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'width' in [window] is '0': no window can be 0 pixels wide, and the game stops at start-up.\n"},
+    {"zero_height_is_named_and_kept_for_the_window_gate", "[window]\nheight=00\n",
+     with(800, 0, "Tavix", 60, 0.1f, 80),
+     "ERROR: Setting 'height' in [window] is '00': no window can be 0 pixels tall, and the game stops at start-up.\n"},
     {"size_not_a_number", "[window]\nwidth=wide\n", defaults,
      "ERROR: Setting 'width' in [window] is 'wide': not a number. Using 800 instead.\n"},
     {"negative_height", "[window]\nheight=-600\n", defaults,
@@ -58,6 +65,16 @@ const SettingsCase kCases[] = {
     {"empty_title", "[window]\ntitle=\n", defaults, "ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
     {"blank_title", "[window]\ntitle=   \n", defaults,
      "ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
+    // The window manager gets a title without control characters, in UTF-8.
+    {"title_with_terminal_sequences", "[window]\ntitle=Tav\x1b[31mix\x1b]0;x\x07 \xFF\n",
+     with(800, 800, "Tav\\x1b[31mix\\x1b]0;x\\x07 \\xff", 60, 0.1f, 80),
+     "ERROR: Setting 'title' in [window] holds control characters or bytes that are not UTF-8; they are written as "
+     "\\xNN: 'Tav\\x1b[31mix\\x1b]0;x\\x07 \\xff'.\n"},
+    {"title_in_utf8", "[window]\ntitle=Tavix \xC3\xA9t\xC3\xA9\n",
+     with(800, 800, "Tavix \xC3\xA9t\xC3\xA9", 60, 0.1f, 80), ""},
+    // A size's value is shown as the console may show it.
+    {"size_with_a_control_byte", "[window]\nwidth=64\x1b[0m\n", defaults,
+     "ERROR: Setting 'width' in [window] is '64\\x1b[0m': not a whole number. Using 800 instead.\n"},
     {"fov_not_a_number", "[camera]\nfov=wide\n", defaults,
      "ERROR: Setting 'fov' in [camera] is 'wide': not a number. Using 60 instead.\n"},
     {"fov_nan", "[camera]\nfov=nan\n", defaults,
@@ -140,8 +157,8 @@ TEST(SettingsBudget, ASizeWhoseTargetsNoMachineHoldsFallsBackToTheDefaults) {
     CaptureStdout();
     EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
     EXPECT_EQ(GetCapturedStdout(), "ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render "
-                                   "targets of such a window would take 14 GiB, more than 2 GiB. Using 800 and 800 "
-                                   "instead.\n");
+                                   "targets and the driver's buffers of such a window would take about 14336 MiB, "
+                                   "more than 2048 MiB. Using 800 and 800 instead.\n");
     EXPECT_EQ(settings.width, 800);
     EXPECT_EQ(settings.height, 800);
 
@@ -217,7 +234,9 @@ const LongLineCase kLongLines[] = {
      "ERROR: Setting 'title' in [window] is on a line of 202 characters, more than the 199 the settings reader "
      "takes: the title is cut to its first 192 characters.\n"},
     {"line_at_the_limit_is_read_whole", "[window]\r\ntitle=" + line("T", 193, 't') + "\r\nheight=" +
-     line("0", 192) + "\r\n", with(800, 0, line("T", 193, 't').c_str(), 60, 0.1f, 80), ""},
+     line("0", 192) + "\r\n", with(800, 0, line("T", 193, 't').c_str(), 60, 0.1f, 80),
+     "ERROR: Setting 'height' in [window] is '" + line("0", 192) + "': no window can be 0 pixels tall, and the game "
+     "stops at start-up.\n"},
     // The rest of the comment would have been read as a setting of its own.
     {"comment_that_hides_a_setting",
      "[window]\n; " + std::string(197, '-') + "width=1\n;" + std::string(400, '-') + "\nheight=240\n",
@@ -244,6 +263,18 @@ const LongLineCase kLongLines[] = {
      with(640, 800, "Tavix", 60, 0.1f, 80),
      "ERROR: Setting 'width' in [window] is on a line of 306 characters, more than the 199 the settings reader "
      "takes; the line is passed over.\n"},
+    // A value that ends within the limit is read; the comment after it is not.
+    {"value_before_a_long_comment", "[window]\nwidth = 1024 ; " + std::string(300, 'c') + "\nheight=240\n",
+     with(1024, 240, "Tavix", 60, 0.1f, 80), ""},
+    {"title_before_a_long_comment", "[window]\r\ntitle = Roll on ;" + std::string(300, ';') + "\r\n",
+     with(800, 800, "Roll on", 60, 0.1f, 80), ""},
+    {"value_that_ends_past_the_limit", "[camera]\nfar = " + line("9", 194) + " ; far\n", defaults,
+     "ERROR: Setting 'far' in [camera] is on a line of 206 characters, more than the 199 the settings reader "
+     "takes. Using 80 instead.\n"},
+    // Nothing of the title lies within the limit: the line is passed over.
+    {"title_of_blanks_past_the_limit", "[window]\ntitle=" + std::string(300, ' ') + "x\n", defaults,
+     "ERROR: Setting 'title' in [window] is on a line of 307 characters, more than the 199 the settings reader "
+     "takes. Using 'Tavix' instead.\n"},
     // A long section line is passed over: its settings stay in the section above.
     {"long_section_line", "[camera]\n[" + std::string(300, 'w') + "]\nfov=75\n",
      with(800, 800, "Tavix", 75, 0.1f, 80),
@@ -262,6 +293,29 @@ TEST_P(SettingsLongLine, IsNamedAndItsSettingKeepsItsDefault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLongLine, testing::ValuesIn(kLongLines),
+                         [](const testing::TestParamInfo<LongLineCase>& test) { return std::string(test.param.name); });
+
+// The reader would stop at a zero byte: "6<NUL>40" would be 6, and nothing
+// after it would be read.
+const LongLineCase kZeroBytes[] = {
+    {"in_a_size", std::string("[window]\nwidth=6\0" "40\nheight=240\n", 31), with(800, 240, "Tavix", 60, 0.1f, 80),
+     "ERROR: The settings hold a zero byte; it is read as the text \\x00.\n"
+     "ERROR: Setting 'width' in [window] is '6\\x0040': not a whole number. Using 800 instead.\n"},
+    {"in_a_comment", std::string("; \0\0\n[window]\nwidth=640\n", 24), with(640, 800, "Tavix", 60, 0.1f, 80),
+     "ERROR: The settings hold 2 zero bytes; each is read as the text \\x00.\n"},
+};
+
+class SettingsZeroBytes : public testing::TestWithParam<LongLineCase> {};
+
+TEST_P(SettingsZeroBytes, AreNamedAndHideNothingAfterThem) {
+    const LongLineCase& c = GetParam();
+    CaptureStdout();
+    const Settings settings = readSettingsText(c.ini);
+    EXPECT_EQ(GetCapturedStdout(), c.output);
+    expectSettings(settings, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsZeroBytes, testing::ValuesIn(kZeroBytes),
                          [](const testing::TestParamInfo<LongLineCase>& test) { return std::string(test.param.name); });
 
 } // namespace

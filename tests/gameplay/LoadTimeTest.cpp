@@ -110,6 +110,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"NextLevelBuildOfASecond", Clock(), 0.0, 1.0, nextLevel},
                     LoadCase{"StartUpAndBuildsOnAJitteryDisplay", Clock::display(60.0, 1000.0), 1.0, 0.5, restart},
                     LoadCase{"StartUpAndBuildsAt12Fps", Clock::steady(12.0), 2.0, 1.0, nextLevel}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<LoadCase>& test) { return test.param.name; });
 
 } // namespace

@@ -87,6 +87,20 @@ void keepTheSanitizerQuarantineSmall() {
 #endif
 }
 
+// Where a table of a TrueType font lies: {offset, length}, or {0, 0}.
+std::pair<std::size_t, std::size_t> fontTable(const std::string& font, const char* tag) {
+    const auto number = [&font](std::size_t at, int bytes) {
+        std::size_t n = 0;
+        for (int i = 0; i < bytes; ++i) n = n << 8 | static_cast<unsigned char>(font.at(at + std::size_t(i)));
+        return n;
+    };
+    const std::size_t tables = number(4, 2);
+    for (std::size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
+        if (font.compare(entry, 4, tag) == 0) return {number(entry + 8, 4), number(entry + 12, 4)};
+    }
+    return {0, 0};
+}
+
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -671,18 +685,9 @@ std::vector<BadInputCase> fontAndWindowCases() {
     // The glyph location table (long offsets in the game's font) rewritten.
     const auto rewriteLoca = [](std::function<std::uint32_t(std::size_t)> value) {
         return [value](std::string font) {
-            const auto number = [&font](std::size_t at) {
-                std::uint32_t n = 0;
-                for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(font.at(at + i));
-                return n;
-            };
-            const std::size_t tables = number(2) & 0xFFFF;
-            for (std::size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
-                if (font.compare(entry, 4, "loca") == 0) {
-                    for (std::size_t at = number(entry + 8), i = 0; i + 4 <= number(entry + 12); i += 4) {
-                        for (std::size_t b = 0; b < 4; ++b) font.at(at + i + b) = char(value(i / 4) >> (24 - 8 * b));
-                    }
-                }
+            const auto [at, length] = fontTable(font, "loca");
+            for (std::size_t i = 0; i + 4 <= length; i += 4) {
+                for (std::size_t b = 0; b < 4; ++b) font.at(at + i + b) = char(value(i / 4) >> (24 - 8 * b));
             }
             return font;
         };
@@ -690,18 +695,9 @@ std::vector<BadInputCase> fontAndWindowCases() {
     // The font's header claiming other units per em than its outlines are drawn in.
     const auto withUnitsPerEm = [](unsigned unitsPerEm) {
         return [unitsPerEm](std::string font) {
-            const auto number = [&font](std::size_t at) {
-                std::uint32_t n = 0;
-                for (std::size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(font.at(at + i));
-                return n;
-            };
-            const std::size_t tables = number(2) & 0xFFFF;
-            for (std::size_t entry = 12; entry < 12 + 16 * tables; entry += 16) {
-                if (font.compare(entry, 4, "head") == 0) {
-                    font.at(number(entry + 8) + 18) = char(unitsPerEm >> 8);
-                    font.at(number(entry + 8) + 19) = char(unitsPerEm & 0xFF);
-                }
-            }
+            const std::size_t at = fontTable(font, "head").first + 18;
+            font.at(at) = char(unitsPerEm >> 8);
+            font.at(at + 1) = char(unitsPerEm & 0xFF);
             return font;
         };
     };

@@ -159,6 +159,21 @@ std::string readAll(const std::string& path) {
     return bytes.str();
 }
 
+// Writes a font's bytes to a file of this test's own; returns its path.
+std::string writeFont(const std::string& name, const std::string& bytes) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("tavix-font-" + std::to_string(::getpid()) + "-" + name + ".ttf"))
+            .string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// An expected output with {font} standing for the font's path.
+std::string withFontPath(std::string text, const std::string& path) {
+    for (std::size_t at; (at = text.find("{font}")) != std::string::npos;) text.replace(at, 6, path);
+    return text;
+}
+
 // Where a table of a TrueType font lies: {offset, length}, or {0, 0}.
 std::pair<std::size_t, std::size_t> findTable(const std::string& font, const char* tag) {
     const auto number = [&](std::size_t at, int bytes) {
@@ -224,19 +239,14 @@ TEST_P(BrokenFontGl, NamedOnceWithItsReasonAndDrawsNothing) {
     const BrokenFont& c = GetParam();
     const std::string font = readAll(std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf");
     ASSERT_GT(font.size(), 200000u);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tavix-font-" + std::to_string(::getpid()) + "-" + c.name + ".ttf"))
-                                 .string();
-    std::ofstream(path, std::ios::binary) << c.spoil(font);
+    const std::string path = writeFont(c.name, c.spoil(font));
 
     testing::internal::CaptureStdout();
     TextRenderer renderer(path, 45, shader.get());
     const std::string output = testing::internal::GetCapturedStdout();
     std::filesystem::remove(path);
 
-    std::string expected = c.output;
-    for (std::size_t at; (at = expected.find("{font}")) != std::string::npos;) expected.replace(at, 6, path);
-    EXPECT_EQ(output, expected);
+    EXPECT_EQ(output, withFontPath(c.output, path));
     EXPECT_EQ(litPixels(draw(renderer, "Game Over", 10.0f, 1.0f)), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -280,20 +290,14 @@ class ScaledFontGl : public TextRendererGl, public testing::WithParamInterface<S
 TEST_P(ScaledFontGl, GlyphsLargerThanTheBoundAreLeftOutAndNamedOnce) {
     const ScaledFont& c = GetParam();
     const std::string font = readAll(std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf");
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tavix-font-" + std::to_string(::getpid()) + "-upem" +
-                               std::to_string(c.unitsPerEm) + ".ttf"))
-                                 .string();
-    std::ofstream(path, std::ios::binary) << withUnitsPerEm(c.unitsPerEm)(font);
+    const std::string path = writeFont("upem" + std::to_string(c.unitsPerEm), withUnitsPerEm(c.unitsPerEm)(font));
 
     testing::internal::CaptureStdout();
     TextRenderer renderer(path, 45, shader.get());
     const std::string output = testing::internal::GetCapturedStdout();
     std::filesystem::remove(path);
 
-    std::string expected = c.output;
-    for (std::size_t at; (at = expected.find("{font}")) != std::string::npos;) expected.replace(at, 6, path);
-    EXPECT_EQ(output, expected);
+    EXPECT_EQ(output, withFontPath(c.output, path));
     EXPECT_EQ(renderer.getCharacters().size(), 128u - c.leftOut);
     for (const auto& [code, glyph] : renderer.getCharacters()) {
         EXPECT_LE(glyph.size.x, 512) << int(code);

@@ -16,6 +16,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The 128-byte header of a DXT1 file of this size, its data not included.
+std::vector<unsigned char> dxt1Header(uint32_t width, uint32_t height, uint32_t size) {
+    std::vector<unsigned char> header(128, 0);
+    std::memcpy(header.data(), "DDS ", 4);
+    auto put = [&header](size_t offset, uint32_t value) {
+        for (int i = 0; i < 4; ++i) header[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(12, height);
+    put(16, width);
+    put(20, size);
+    std::memcpy(header.data() + 84, "DXT1", 4);
+    return header;
+}
+
 // Runs a test inside a scratch directory whose assets/textures/ holds the DDS
 // fixtures, since textures are always read relative to the working directory.
 class TextureGl : public tavixtest::GlTest {
@@ -109,15 +123,8 @@ TEST_F(TextureGl, ImageBeyondTheDriversLimitIsRefusedWithoutGlError) {
     const uint32_t width = 65536;
     const uint32_t height = 4;
     const uint32_t size = (width / 4) * (height / 4) * 8;
-    std::vector<unsigned char> bytes(128 + size, 0x55);
-    std::memcpy(bytes.data(), "DDS ", 4);
-    auto put = [&bytes](size_t offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
-    };
-    put(12, height);
-    put(16, width);
-    put(20, size);
-    std::memcpy(bytes.data() + 84, "DXT1", 4);
+    std::vector<unsigned char> bytes = dxt1Header(width, height, size);
+    bytes.resize(128 + size, 0x55);
     {
         std::ofstream out("assets/textures/too_wide.dds", std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -137,15 +144,7 @@ TEST_F(TextureGl, ImageOfMorePixelsThanATextureMayHaveIsRefusedWithItsSize) {
     const uint32_t width = 4096;
     const uint32_t height = 4097;
     const uint32_t size = (width / 4) * ((height + 3) / 4) * 8;
-    std::vector<unsigned char> header(128, 0);
-    std::memcpy(header.data(), "DDS ", 4);
-    auto put = [&header](size_t offset, uint32_t value) {
-        for (int i = 0; i < 4; ++i) header[offset + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
-    };
-    put(12, height);
-    put(16, width);
-    put(20, size);
-    std::memcpy(header.data() + 84, "DXT1", 4);
+    const std::vector<unsigned char> header = dxt1Header(width, height, size);
     std::ofstream(fs::path("assets/textures/too_many_pixels.dds"), std::ios::binary)
         .write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
     fs::resize_file("assets/textures/too_many_pixels.dds", 128 + std::uintmax_t(size));

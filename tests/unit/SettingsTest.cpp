@@ -284,7 +284,7 @@ const LongLineCase kLongLines[] = {
 
 class SettingsLongLine : public testing::TestWithParam<LongLineCase> {};
 
-TEST_P(SettingsLongLine, IsNamedAndItsSettingKeepsItsDefault) {
+TEST_P(SettingsLongLine, IsNamedAndHidesNothingElse) {
     const LongLineCase& c = GetParam();
     CaptureStdout();
     const Settings settings = readSettingsText(c.ini);
@@ -305,17 +305,7 @@ const LongLineCase kZeroBytes[] = {
      "ERROR: The settings hold 2 zero bytes; each is read as the text \\x00.\n"},
 };
 
-class SettingsZeroBytes : public testing::TestWithParam<LongLineCase> {};
-
-TEST_P(SettingsZeroBytes, AreNamedAndHideNothingAfterThem) {
-    const LongLineCase& c = GetParam();
-    CaptureStdout();
-    const Settings settings = readSettingsText(c.ini);
-    EXPECT_EQ(GetCapturedStdout(), c.output);
-    expectSettings(settings, c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsZeroBytes, testing::ValuesIn(kZeroBytes),
+INSTANTIATE_TEST_SUITE_P(ZeroBytes, SettingsLongLine, testing::ValuesIn(kZeroBytes),
                          [](const testing::TestParamInfo<LongLineCase>& test) { return std::string(test.param.name); });
 
 } // namespace

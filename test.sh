@@ -12,7 +12,11 @@ cmake --build build -j"$jobs"
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# The software driver draws in each test's own thread (LP_NUM_THREADS=0): with
+# its drawing threads it can, rarely, corrupt the heap in a buffer swap (see
+# the README), and with as many tests at once as CPUs the run is no slower
+# without them.
+LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" "$@"
 
 # The unit, gl and gameplay tests once more, built with AddressSanitizer,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -37,6 +38,9 @@ std::string sizeText(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+// Nothing at the path, or a path through something that is no directory.
+bool meansMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
 std::string tooLarge(std::uint64_t limit) { return "it is larger than " + sizeText(limit); }
 
 std::string cannot(const char* what, int error) {
@@ -61,7 +65,7 @@ DataFile::DataFile(const std::string& path, std::uint64_t limit) : limit_(limit)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        missing_ = error == ENOENT || error == ENOTDIR;
+        missing_ = meansMissing(error);
         fail(missing_ ? "there is no such file" : cannot("opened", error));
         return;
     }
@@ -160,6 +164,11 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
     return false;
 }
 
+bool dataFileMissing(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && meansMissing(errno);
+}
+
 std::size_t characterBoundary(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) {
         return text.size();
@@ -226,33 +235,37 @@ std::size_t nextShown(std::string_view text, std::size_t at, std::string& shown)
     return length;
 }
 
-} // namespace
-
-std::string printableText(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    std::string piece;
-    for (std::size_t at = 0; at < text.size();) {
-        at += nextShown(text, at, piece);
-        result += piece;
-    }
-    return result;
-}
-
-std::string loggedName(std::string_view name) {
+// Text as it is shown, as far as it fits within limit bytes of what is
+// shown, cut between characters and escapes; at gets how many bytes of text
+// that took.
+std::string shownText(std::string_view text, std::size_t limit, std::size_t& at) {
     std::string shown;
+    shown.reserve(std::min(text.size(), limit));
     std::string piece;
-    std::size_t at = 0;
-    while (at < name.size()) {
-        const std::size_t used = nextShown(name, at, piece);
-        if (shown.size() + piece.size() > kLoggedNameLimit) {
+    at = 0;
+    while (at < text.size()) {
+        const std::size_t used = nextShown(text, at, piece);
+        if (shown.size() + piece.size() > limit) {
             break;
         }
         shown += piece;
         at += used;
     }
-    if (at < name.size()) {
-        shown += "[... " + std::to_string(name.size() - at) + " more bytes]";
+    return shown;
+}
+
+} // namespace
+
+std::string printableText(std::string_view text) {
+    std::size_t used = 0;
+    return shownText(text, std::string::npos, used);
+}
+
+std::string loggedName(std::string_view name) {
+    std::size_t used = 0;
+    std::string shown = shownText(name, kLoggedNameLimit, used);
+    if (used < name.size()) {
+        shown += "[... " + std::to_string(name.size() - used) + " more bytes]";
     }
     return shown;
 }

@@ -58,6 +58,10 @@ private:
 [[nodiscard]] bool readDataFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                 std::string* refusal = nullptr);
 
+// Whether a data file is missing as DataFile::missing() tells it, found
+// without opening the file.
+[[nodiscard]] bool dataFileMissing(const std::string& path);
+
 // Where text of at most limit bytes ends without splitting a UTF-8
 // character: limit, or up to three bytes before it; the whole text when it
 // is no longer.

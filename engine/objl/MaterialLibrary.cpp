@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <string>
@@ -106,8 +103,7 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
         return false;
     }
     if (before >= kMostModelMaterials) {
-        struct stat status {};
-        return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR) ? missing() : tooMany();
+        return dataFileMissing(path) ? missing() : tooMany();
     }
     std::string text;
     std::string why;

@@ -280,8 +280,7 @@ bool Game::frame()
         recorded.inputs.push_back(FrameInput{heldKeys, cursorPosition, pendingEvents});
     Input::setCursorOverride(cursorPosition);
     appState->renderFrame = (frames + 1) % renderEvery == 0;
-    drawingFirstFrame = appState->renderFrame && !drawnYet;
-    drawnYet = drawnYet || appState->renderFrame;
+    drawingFirstFrame = appState->renderFrame && !appState->frameShown;
     readingsThisFrame = 0;
     running = appFrame(*appState);
     settleWork();

@@ -276,7 +276,6 @@ private:
     // Set while the first drawn frame runs: its readings after the first
     // see its drawing's time.
     bool drawingFirstFrame = false;
-    bool drawnYet = false;
     int readingsThisFrame = 0;
     int lastSteps = 0;
     bool lastStalled = false;

@@ -152,7 +152,7 @@ bool Shader::checkCompileStatus(GLuint shader) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logSize);
     std::vector<char> log(static_cast<std::size_t>(std::max(logSize, 1)), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    std::printf("%s\n", log.data());
+    std::printf("%s\n", printableLog(log.data()).c_str());
     return false;
 }
 
@@ -166,6 +166,6 @@ bool Shader::checkLinkStatus(GLuint programObject) {
     glGetProgramiv(programObject, GL_INFO_LOG_LENGTH, &logSize);
     std::vector<char> log(static_cast<std::size_t>(std::max(logSize, 1)), '\0');
     glGetProgramInfoLog(programObject, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    std::printf("%s\n", log.data());
+    std::printf("%s\n", printableLog(log.data()).c_str());
     return false;
 }

@@ -1,5 +1,7 @@
 #include "engine/Utils.h"
 
+#include "framework/DataFile.h"
+
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/string_cast.hpp>
 
@@ -48,7 +50,8 @@ const char* severityText(GLenum severity) {
 
 std::string formatDebugOutput(GLenum source, GLenum type, GLuint id, GLenum severity, const char* message) {
     std::stringstream stringStream;
-    stringStream << "OpenGL Error: " << message << " [Source = " << sourceText(source)
+    // The driver may repeat a shader's own bytes in its message.
+    stringStream << "OpenGL Error: " << printableLog(message != nullptr ? message : "") << " [Source = " << sourceText(source)
                  << ", Type = " << typeText(type) << ", Severity = " << severityText(severity)
                  << ", ID = " << id << "]";
     return stringStream.str();

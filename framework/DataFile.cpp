@@ -261,6 +261,19 @@ std::string printableText(std::string_view text) {
     return shownText(text, std::string::npos, used);
 }
 
+std::string printableLog(std::string_view text) {
+    std::string shown;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        shown += printableText(text.substr(begin, end - begin));
+        if (end < text.size()) {
+            shown += '\n';
+        }
+        begin = end + 1;
+    }
+    return shown;
+}
+
 std::string loggedName(std::string_view name) {
     std::size_t used = 0;
     std::string shown = shownText(name, kLoggedNameLimit, used);

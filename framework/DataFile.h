@@ -74,6 +74,12 @@ private:
 // the window manager broken text. Other text is kept as it is.
 [[nodiscard]] std::string printableText(std::string_view text);
 
+// Text the OpenGL driver writes about data files (a shader's compile or link
+// log, a debug message) as the console shows it: printable as printableText
+// makes it, but for its line breaks, which are kept. A shader can make the
+// driver repeat any bytes of its source.
+[[nodiscard]] std::string printableLog(std::string_view text);
+
 // A name taken from a data file (an object, group, material, texture or file
 // name) as log lines show it: printable as printableText makes it, up to
 // kLoggedNameLimit bytes of what is shown, cut between characters and never

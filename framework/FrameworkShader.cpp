@@ -40,7 +40,7 @@ std::string infoLog(GLuint object, bool isProgram) {
     } else {
         glGetShaderInfoLog(object, logSize, nullptr, log.data());
     }
-    return log.data();
+    return printableLog(log.data());
 }
 
 } // namespace

@@ -374,6 +374,12 @@ std::vector<BadInputCase> cases() {
          Outcome::PlaysEveryLevel,
          {"[Shader] Could not compile 'assets/shaders/blur_frag.glsl'\n",
           "OpenGL Error: the line above came 10 times; further repeats are not shown\n"}},
+        // The driver repeats a line "#error" with its bytes in the compile log.
+        {"ShaderWithTerminalSequencesInItsLog",
+         spoilFile("shaders/blur_frag.glsl",
+                   [] { return std::string("#version 430 core\n#error \x1b]0;x\x07\x1b[31m\nvoid main() {}\n"); }),
+         Outcome::PlaysEveryLevel,
+         {"#error \\x1b]0;x\\x07\\x1b[31m", "[Shader] Could not compile 'assets/shaders/blur_frag.glsl'\n"}},
         {"MissingBallModel",
          spoilFile("objects/ball.obj", missing),
          Outcome::PlaysEveryLevel,

@@ -1,4 +1,9 @@
 #include "engine/Shader.h"
+#include "framework/DataFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 #include "support/GlContext.h"
 
@@ -140,6 +145,29 @@ TEST_F(ShaderTest, CompileErrorPrintsTheLogAndLinkingGoesOn) {
     EXPECT_EQ(count, 2);
     broken.addUniform("value");
     EXPECT_EQ(broken.getUniformLocation("value"), -1);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+// A shader file can make the driver repeat any bytes in its log ("#error"):
+// they are shown escaped, the log's own lines kept.
+TEST_F(ShaderTest, CompileLogShowsTheShadersBytesEscaped) {
+    const std::string path = ::testing::TempDir() + "escape_frag.glsl";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "#version 430 core\n#error \x1b]0;x\x07\x1b[31m red\nout vec4 colour;\nvoid main() { colour = "
+                "vec4(1.0); }\n";
+    }
+    CaptureStdout();
+    const Shader broken(dataDir + "value_vert.glsl", path);
+    const std::string output = GetCapturedStdout();
+    std::remove(path.c_str());
+    EXPECT_NE(output.find("\\x1b]0;x\\x07\\x1b[31m red"), std::string::npos) << output;
+    EXPECT_NE(output.find("[Shader] Could not compile '" + path + "'\n"), std::string::npos) << output;
+    const auto raw = std::find_if(output.begin(), output.end(), [](char c) {
+        return c != '\n' && c != '\t' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+    });
+    EXPECT_EQ(raw, output.end()) << "a raw control byte in\n" << printableLog(output);
     while (glGetError() != GL_NO_ERROR) {
     }
 }

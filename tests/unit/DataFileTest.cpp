@@ -247,4 +247,26 @@ TEST_P(ShownName, HoldsNoControlByteAndNoBrokenUtf8) {
 INSTANTIATE_TEST_SUITE_P(Names, ShownName, testing::ValuesIn(shownNameCases()),
                          [](const testing::TestParamInfo<ShownNameCase>& test) { return test.param.name; });
 
+// What the driver writes about a shader keeps its lines, and nothing else of
+// the shader's bytes reaches the terminal: a line "#error" repeats its text.
+TEST(ShownLog, KeepsLineBreaksAndEscapesEveryOtherControlByte) {
+    const struct {
+        std::string log;
+        std::string shown;
+    } cases[] = {
+        {"0:2(1): error: #error \x1b]0;x\x07\x1b[31m\n", "0:2(1): error: #error \\x1b]0;x\\x07\\x1b[31m\n"},
+        {"one\ntwo\n\nthree", "one\ntwo\n\nthree"},
+        {"tab\tcr\r\n\xff\xC2\x9B", "tab\\x09cr\\x0d\n\\xff\\xc2\\x9b"},
+        {std::string("zero\0byte", 9), "zero\\x00byte"},
+        {"", ""},
+        {"\n", "\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printableLog(c.log), c.shown) << printableText(c.log);
+    }
+    // No cut: a log is shown whole.
+    const std::string longLine(3 * kLoggedNameLimit, 'e');
+    EXPECT_EQ(printableLog(longLine), longLine);
+}
+
 } // namespace

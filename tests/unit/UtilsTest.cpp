@@ -45,6 +45,15 @@ TEST(DebugOutput, FormatsEveryKnownText) {
               "OpenGL Error: x [Source = API, Type = Error, Severity = High, ID = 4294967295]");
 }
 
+// A shader's bytes that the driver repeats in a message reach the console
+// escaped: they can neither recolour nor retitle the terminal.
+TEST(DebugOutput, ControlBytesInTheMessageAreEscaped) {
+    EXPECT_EQ(formatDebugOutput(GL_DEBUG_SOURCE_SHADER_COMPILER, GL_DEBUG_TYPE_ERROR, 1, GL_DEBUG_SEVERITY_HIGH,
+                                "#error \x1b]0;x\x07\x1b[31m"),
+              "OpenGL Error: #error \\x1b]0;x\\x07\\x1b[31m [Source = Shader Compiler, Type = Error, Severity = High, "
+              "ID = 1]");
+}
+
 TEST(DebugOutput, CallbackPrintsOneLineAndDropsTheThreeKnownIds) {
     CaptureStdout();
     debugCallback(GL_DEBUG_SOURCE_API, GL_DEBUG_TYPE_OTHER, 131169, GL_DEBUG_SEVERITY_NOTIFICATION, -1,

@@ -20,16 +20,19 @@ using harness::ScriptResult;
 using gameplay::report;
 
 // After SPACE on the Game Over screen the same level is played again from
-// its start, on a course built anew.
-void expectRestarted(Game& game, int level, const Player* oldBall, float startX)
+// its start, on a course built anew: one build more, and a live ball at the
+// start. (The old ball's address says nothing: the new ball may be given
+// the same memory.)
+void expectRestarted(Game& game, int level, float startX)
 {
+    const long buildsBefore = game.levels().getBuildCount();
     const ScriptResult restart = harness::restartLevel().run(game);
     ASSERT_TRUE(restart.completed) << report(restart);
     EXPECT_EQ(game.level(), level);
     EXPECT_EQ(game.state(), GameState::Playing);
     EXPECT_FLOAT_EQ(game.app().fade, 0.0f);
+    EXPECT_EQ(game.levels().getBuildCount(), buildsBefore + 1);
     ASSERT_NE(game.ball(), nullptr);
-    EXPECT_NE(game.ball(), oldBall);
     EXPECT_TRUE(game.ball()->active);
     EXPECT_NEAR(game.ballPosition().x, startX, 1.0f);
 
@@ -42,7 +45,6 @@ void expectRestarted(Game& game, int level, const Player* oldBall, float startX)
 TEST(Loss, FallingBelowTheDeathHeightEndsTheAttemptAndSpaceRestarts)
 {
     Game game(quickRun);
-    const Player* ball = game.ball();
     const ScriptResult fall = harness::fallOffTheCourse().run(game);
     ASSERT_TRUE(fall.completed) << report(fall);
     EXPECT_EQ(game.state(), GameState::GameOver);
@@ -53,13 +55,12 @@ TEST(Loss, FallingBelowTheDeathHeightEndsTheAttemptAndSpaceRestarts)
     ASSERT_TRUE(game.frame());
     EXPECT_FALSE(game.ball()->active);
 
-    expectRestarted(game, 1, ball, -200.0f);
+    expectRestarted(game, 1, -200.0f);
 }
 
 TEST(Loss, TouchingAnObstacleEndsTheAttemptAndSpaceRestarts)
 {
     Game game(quickRun);
-    const Player* ball = game.ball();
     // The first fixed block of level 1 stands at z = 3.5, 25 units ahead.
     Script s;
     s.expectGameOver().lane(3.5f).until(GameState::GameOver, 600);
@@ -72,7 +73,7 @@ TEST(Loss, TouchingAnObstacleEndsTheAttemptAndSpaceRestarts)
     EXPECT_EQ(game.state(), GameState::GameOver);
     EXPECT_FALSE(game.ball()->active);
 
-    expectRestarted(game, 1, ball, -200.0f);
+    expectRestarted(game, 1, -200.0f);
 }
 
 TEST(Loss, AClickWallLeftStandingEndsTheAttemptAndTheRestartBuildsItAgain)
@@ -91,8 +92,7 @@ TEST(Loss, AClickWallLeftStandingEndsTheAttemptAndTheRestartBuildsItAgain)
     const auto walls = game.find<ClickObstacle>();
     EXPECT_EQ(secondWall(game)->active, true);
 
-    const Player* ball = game.ball();
-    expectRestarted(game, 2, ball, -200.0f);
+    expectRestarted(game, 2, -200.0f);
     // All six walls stand again, the one clicked away included.
     int standing = 0;
     for (ClickObstacle* wall : game.find<ClickObstacle>())

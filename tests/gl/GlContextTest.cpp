@@ -4,6 +4,22 @@ namespace {
 
 using tavixtest::GlTest;
 
+// Every test here draws into the shared context: without it none is run,
+// and the run fails with the reason instead of calling into a window or
+// entry points that do not exist.
+class GlContextEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_NE(tavixtest::sharedGlWindow(), nullptr)
+            << "no OpenGL 4.3 context: the X display could not be opened or gave none (is DISPLAY set? the gl "
+               "tests run under Xvfb); no gl test is run";
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const glContextEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GlContextEnvironment);
+
 TEST_F(GlTest, ContextIsCoreDebug43WithLoadedEntryPoints) {
     GLint major = 0, minor = 0, profile = 0, flags = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);

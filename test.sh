@@ -13,9 +13,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 
 # The software driver draws in each test's own thread (LP_NUM_THREADS=0): with
-# its drawing threads it can, rarely, corrupt the heap in a buffer swap (see
-# the README), and with as many tests at once as CPUs the run is no slower
-# without them.
+# its drawing threads, a race in its fence handling can, rarely, corrupt the
+# heap of the program drawing (see the README), and with as many tests at once
+# as CPUs the run is no slower without them.
 LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" "$@"
 

@@ -56,7 +56,7 @@ struct Settings {
 // bytesPerPixel for each pixel of the window (see RenderTargets.h). Half,
 // because the game holds its peak for as long as it runs, and the system,
 // the desktop and the player's other programs need the rest: with 24 GiB
-// every display size up to 7680 x 4320 (about 3.3 GiB) is kept and
+// every display size up to 7680 x 4320 (about 3.1 GiB) is kept and
 // 16384 x 16384 (about 24 GiB) refused; with 4 GiB, 7680 x 4320 is refused.
 // Sizes the driver cannot draw are left to fitSizesToLimit. A size of no
 // more pixels than the default is kept, as is every size when

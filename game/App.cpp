@@ -12,7 +12,10 @@
 #include "game/RenderTargets.h"
 #include "game/Settings.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -20,11 +23,21 @@ namespace {
 const char* const settingsPath = "assets/settings.ini";
 constexpr float playingTimeScale = 1.75f;
 
+// The machine's memory in bytes; 0 when the system does not say.
+std::uint64_t physicalMemoryBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return std::uint64_t(pages) * std::uint64_t(pageSize);
+}
+
 void loadSettings(App& app) {
     Settings settings = readSettingsFile(settingsPath);
-    // Before the window: a size whose targets no machine would hold falls
-    // back before anything of that size is made.
-    (void)fitSizesToBudget(settings, kScreenTargetBytesPerPixel, kScreenTargetBudget);
+    // Before the window: a size this machine could not hold falls back
+    // before anything of that size is made.
+    (void)fitSizesToMemory(settings, kGameBaseBytes, kScreenTargetBytesPerPixel, physicalMemoryBytes());
     app.width = settings.width;
     app.height = settings.height;
     app.window_title = settings.title;

@@ -8,16 +8,21 @@
 // Both shadow maps are this many texels on a side (the cube map per face).
 constexpr int kShadowMapSize = 1024;
 
-// What the game takes for each pixel of its window: the three screen-sized
-// targets (the multisampled scene, the resolved scene and the bloom images)
-// with the copies and the window buffers the driver keeps for them. Measured
-// with Mesa's software renderer: the game's peak grew by 96 bytes for each
-// pixel of the window, from 210 MB at 800 x 800 to 2.56 GB at 5000 x 5000.
+// What a window costs the game, estimated before the window is made as a
+// base plus bytes for each of its pixels. Measured with Mesa's software
+// renderer, where the three screen-sized targets (the multisampled scene,
+// the resolved scene and the bloom images), the copies and the window
+// buffers the driver keeps for them all live in the game's own memory: the
+// game peaked at 210 MB at 800 x 800, 502 MB at 2560 x 1440, 946 MB at
+// 3840 x 2160, 1.57 GB at 5120 x 2880 and 3.35 GB at 7680 x 4320, which is
+// about 147 MB and 96.4 bytes a pixel. With a graphics card most of the
+// per-pixel part is on the card instead, so the estimate errs high there.
+//
+// The base: code, driver, shaders, levels, shadow maps and text, rounded up
+// so that the estimate stays above every peak measured.
+constexpr std::uint64_t kGameBaseBytes = std::uint64_t(160) << 20;
+// For each pixel of the window.
 constexpr std::uint64_t kScreenTargetBytesPerPixel = 96;
-// The most that may take, so that the whole game stays below about 600 MB
-// with the 155 MB it takes besides: 2048 x 2048 (384 MiB) is kept and peaked
-// at 552 MB; 2150 x 2150, 3840 x 2160, 4000 x 4000 and 5000 x 5000 are refused.
-constexpr std::uint64_t kScreenTargetBudget = std::uint64_t(420) << 20;
 
 // A framebuffer with a 4-sample colour texture and a 4-sample depth-stencil
 // renderbuffer. Leaves framebuffer 0 bound.

@@ -433,20 +433,34 @@ Settings readSettingsText(const std::string& fileText) {
     return readSettings(reader);
 }
 
-bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint64_t budget) {
-    if (settings.width <= 0 || settings.height <= 0 || bytesPerPixel == 0) {
+bool fitSizesToMemory(Settings& settings, std::uint64_t baseBytes, std::uint64_t bytesPerPixel,
+                      std::uint64_t physicalMemory) {
+    if (settings.width <= 0 || settings.height <= 0 || physicalMemory == 0) {
         return false;
     }
     const std::uint64_t pixels = std::uint64_t(settings.width) * std::uint64_t(settings.height);
-    if (pixels <= budget / bytesPerPixel) {
+    const std::uint64_t defaultPixels = std::uint64_t(defaults.width) * std::uint64_t(defaults.height);
+    // Half the machine's memory: the rest is for the system, the desktop and
+    // the other programs the player runs beside the game.
+    const std::uint64_t allowed = physicalMemory / 2;
+    // Compared without the product, which the largest sizes would overflow.
+    const bool fits = allowed >= baseBytes && (bytesPerPixel == 0 || pixels <= (allowed - baseBytes) / bytesPerPixel);
+    // Falling back gains nothing for a size no larger than the default.
+    if (fits || pixels <= defaultPixels) {
         return false;
     }
-    const auto mebibytes = [](double bytes) { return text(std::round(bytes / double(std::uint64_t(1) << 20))); };
-    const double bytes = double(pixels) * double(bytesPerPixel);
-    std::printf("ERROR: Settings 'width' and 'height' in [window] are %d and %d: the render targets and the driver's "
-                "buffers of such a window would take about %s MiB, more than %s MiB. Using %d and %d instead.\n",
-                settings.width, settings.height, mebibytes(bytes).c_str(), mebibytes(double(budget)).c_str(),
-                defaults.width, defaults.height);
+    const auto mebibytes = [](double bytes) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0f", std::round(bytes / double(std::uint64_t(1) << 20)));
+        return std::string(buffer);
+    };
+    const double cost = double(baseBytes) + double(pixels) * double(bytesPerPixel);
+    std::printf("ERROR: Settings 'width' and 'height' in [window] are %d and %d: with such a window the game would "
+                "take about %s MiB (%s MiB and %s bytes a pixel), more than half of this machine's %s MiB of memory "
+                "(%s MiB). Using %d and %d instead.\n",
+                settings.width, settings.height, mebibytes(cost).c_str(), mebibytes(double(baseBytes)).c_str(),
+                std::to_string(bytesPerPixel).c_str(), mebibytes(double(physicalMemory)).c_str(),
+                mebibytes(double(allowed)).c_str(), defaults.width, defaults.height);
     settings.width = defaults.width;
     settings.height = defaults.height;
     return true;

@@ -49,7 +49,17 @@ struct Settings {
 // size changed.
 [[nodiscard]] bool fitSizesToLimit(Settings& settings, int limit);
 
-// Before the window is made: a width and height whose screen-sized render
-// targets and driver buffers (bytesPerPixel for each pixel) would take more than budget bytes
-// are named and both replaced by their defaults. True when they changed.
-[[nodiscard]] bool fitSizesToBudget(Settings& settings, std::uint64_t bytesPerPixel, std::uint64_t budget);
+// Before the window is made: a width and height with which the game would
+// take more than half of the machine's memory (physicalMemory bytes) are
+// named with their figures and both replaced by their defaults. The game's
+// cost is estimated as baseBytes, which it takes at any size, and
+// bytesPerPixel for each pixel of the window (see RenderTargets.h). Half,
+// because the game holds its peak for as long as it runs, and the system,
+// the desktop and the player's other programs need the rest: with 24 GiB
+// every display size up to 7680 x 4320 (about 3.1 GiB) is kept and
+// 16384 x 16384 (about 24 GiB) refused; with 4 GiB, 7680 x 4320 is refused.
+// Sizes the driver cannot draw are left to fitSizesToLimit. A size of no
+// more pixels than the default is kept, as is every size when
+// physicalMemory is 0 (not known). True when they changed.
+[[nodiscard]] bool fitSizesToMemory(Settings& settings, std::uint64_t baseBytes, std::uint64_t bytesPerPixel,
+                                    std::uint64_t physicalMemory);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -721,6 +722,17 @@ std::vector<BadInputCase> fontAndWindowCases() {
         return "[Texture] Could not load texture 'assets/textures/ball_texture.dds': it is " + size +
                " pixels, more than the 16777216 (4096 x 4096) a texture may have\n";
     };
+    // A square window the game refuses on this machine, with the cost it
+    // estimates: half of the machine's memory is what it allows.
+    const auto tooLarge = [](int side, int mebibytes) {
+        const double memory = double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGE_SIZE)) / double(1 << 20);
+        const std::string size = std::to_string(side);
+        return "ERROR: Settings 'width' and 'height' in [window] are " + size + " and " + size +
+               ": with such a window the game would take about " + std::to_string(mebibytes) +
+               " MiB (160 MiB and 96 bytes a pixel), more than half of this machine's " +
+               std::to_string(std::llround(memory)) + " MiB of memory (" + std::to_string(std::llround(memory / 2)) +
+               " MiB). Using 800 and 800 instead.\n";
+    };
     const std::string font = "'assets/fonts/robo.ttf'";
     const std::string cutTitle = "Tavix bad input " + std::string(177, 'x');
     return {
@@ -758,12 +770,12 @@ std::vector<BadInputCase> fontAndWindowCases() {
          {"ERROR: Setting 'title' in [window] is on a line of 422 characters, more than the 199 the settings "
           "reader takes: the title is cut to its first 193 characters.\n"},
          cutTitle},
-        // 24 GiB of render targets and buffers at this size: none of it is asked for.
+        // About 24 GiB at this size, within the driver's limits: refused
+        // before any of it is asked for on a machine of less than 48 GiB.
         {"WindowOf16384By16384",
          withSettings("[window]\nwidth = 16384\nheight = 16384\ntitle=Tavix bad input\n"),
          Outcome::Plays,
-         {"ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render targets and the driver's "
-          "buffers of such a window would take about 24576 MiB, more than 420 MiB. Using 800 and 800 instead.\n"},
+         {tooLarge(16384, 24736)},
          "Tavix bad input",
          800,
          800},
@@ -813,12 +825,6 @@ std::vector<BadInputCase> namesAndSettingsCases() {
         return "[OBJ] No material '" + shown + "' for 'assets/objects/test.obj'";
     };
     const auto window = [](const std::string& lines) { return "[window]\n" + lines + "title=Tavix bad input\n"; };
-    const auto tooLarge = [](int side, int mebibytes) {
-        const std::string size = std::to_string(side);
-        return "ERROR: Settings 'width' and 'height' in [window] are " + size + " and " + size +
-               ": the render targets and the driver's buffers of such a window would take about " +
-               std::to_string(mebibytes) + " MiB, more than 420 MiB. Using 800 and 800 instead.\n";
-    };
     return {
         // A colour change and a terminal title, shown as text.
         {"MaterialNameWithTerminalSequences", materialNamed("red\x1b[31mtext\x1b]0;owned\x07\xff"), Outcome::Plays,
@@ -858,14 +864,17 @@ std::vector<BadInputCase> namesAndSettingsCases() {
          {"ERROR: Setting 'title' in [window] is on a line of 307 characters, more than the 199 the settings "
           "reader takes. Using 'Tavix' instead.\n"},
          "Tavix"},
-        // Without the budget these took the game past 2.4 GB and 1.6 GB.
-        {"WindowOf5000By5000", withSettings(window("width = 5000\nheight = 5000\n")), Outcome::Plays,
-         {tooLarge(5000, 2289)}, "Tavix bad input", 800, 800},
-        {"WindowOf4000By4000", withSettings(window("width = 4000\nheight = 4000\n")), Outcome::Plays,
-         {tooLarge(4000, 1465)}, "Tavix bad input", 800, 800},
-        // Just past the budget, and below it: about 550 MB for the whole game.
-        {"WindowOf2150By2150", withSettings(window("width = 2150\nheight = 2150\n")), Outcome::Plays,
-         {tooLarge(2150, 423)}, "Tavix bad input", 800, 800},
+        // Display sizes open at their size, larger than the screen of the
+        // test display. With the software renderer the game peaked at
+        // 946 MB and 647 MB, its first frame 2.6 s and 1.8 s after it
+        // started, drawing in its own thread.
+        {"WindowOf3840By2160", withSettings(window("width = 3840\nheight = 2160\n")), Outcome::Plays, {},
+         "Tavix bad input", 3840, 2160, 1'100'000'000, 4 * kFirstFrameWithin},
+        {"WindowOf2880By1800", withSettings(window("width = 2880\nheight = 1800\n")), Outcome::Plays, {},
+         "Tavix bad input", 2880, 1800, 750'000'000, 2 * kFirstFrameWithin},
+        // About 600 MB and 550 MB for the whole game.
+        {"WindowOf2150By2150", withSettings(window("width = 2150\nheight = 2150\n")), Outcome::Plays, {},
+         "Tavix bad input", 2150, 2150, 700'000'000},
         {"WindowOf2048By2048", withSettings(window("width = 2048\nheight = 2048\n")), Outcome::Plays, {},
          "Tavix bad input", 2048, 2048, 600'000'000},
     };

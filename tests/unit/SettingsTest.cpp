@@ -1,3 +1,4 @@
+#include "game/RenderTargets.h"
 #include "game/Settings.h"
 
 #include <INIReader.h>
@@ -6,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -149,42 +151,77 @@ TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
     EXPECT_EQ(GetCapturedStdout(), "");
 }
 
-// Checked before the window is made, so that nothing of the size is made.
-TEST(SettingsBudget, ASizeWhoseTargetsNoMachineHoldsFallsBackToTheDefaults) {
-    constexpr std::uint64_t bytesPerPixel = 56;
-    constexpr std::uint64_t budget = std::uint64_t(2) << 30;
-    Settings settings = with(16384, 16384, "Tavix", 60, 0.1f, 80);
-    CaptureStdout();
-    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
-    EXPECT_EQ(GetCapturedStdout(), "ERROR: Settings 'width' and 'height' in [window] are 16384 and 16384: the render "
-                                   "targets and the driver's buffers of such a window would take about 14336 MiB, "
-                                   "more than 2048 MiB. Using 800 and 800 instead.\n");
-    EXPECT_EQ(settings.width, 800);
-    EXPECT_EQ(settings.height, 800);
+constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
 
-    // The largest sizes do not overflow the sum.
-    settings.width = settings.height = 2147483647;
-    CaptureStdout();
-    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
-    EXPECT_NE(GetCapturedStdout().find("are 2147483647 and 2147483647: "), std::string::npos);
-    EXPECT_EQ(settings.width, 800);
+struct WindowOnMachine {
+    int width;
+    int height;
+    std::uint64_t memory; // the machine's, in bytes
+};
 
-    // An 8K window fits; a width of 0 is left to the window gate.
-    for (const auto& [width, height] : {std::pair{7680, 4320}, std::pair{0, 2147483647}, std::pair{16384, 2340}}) {
-        settings.width = width;
-        settings.height = height;
+// Checked before the window is made, with the game's own estimate: every
+// size a display has is kept on a machine of usual memory.
+TEST(SettingsBudget, DisplaySizesAreKeptWhereTheMachineHoldsThem) {
+    const WindowOnMachine rows[] = {
+        {1920, 1080, 16 * kGiB}, {2560, 1440, 16 * kGiB}, {2880, 1800, 16 * kGiB}, {3440, 1440, 16 * kGiB},
+        {3840, 2160, 16 * kGiB}, {5120, 2880, 16 * kGiB}, {7680, 4320, 16 * kGiB}, {7680, 4320, 24 * kGiB},
+        // About 3.1 GiB: within half of 8 GiB.
+        {7680, 4320, 8 * kGiB},
+        // The most pixels half of 4 GiB holds.
+        {20621994, 1, 4 * kGiB},
+        // Falling back would gain nothing.
+        {800, 800, 256 * kMiB},
+        // A size of 0 is left to the window gate.
+        {0, 2147483647, 4 * kGiB},
+        // The machine's memory not known: left to the driver's limits.
+        {16384, 16384, 0},
+    };
+    for (const WindowOnMachine& row : rows) {
+        Settings settings = with(row.width, row.height, "Tavix", 60, 0.1f, 80);
         CaptureStdout();
-        EXPECT_FALSE(fitSizesToBudget(settings, bytesPerPixel, budget)) << width << " x " << height;
-        EXPECT_EQ(GetCapturedStdout(), "");
-        EXPECT_EQ(settings.width, width);
-        EXPECT_EQ(settings.height, height);
+        EXPECT_FALSE(fitSizesToMemory(settings, kGameBaseBytes, kScreenTargetBytesPerPixel, row.memory))
+            << row.width << " x " << row.height << " with " << row.memory << " bytes";
+        EXPECT_EQ(GetCapturedStdout(), "") << row.width << " x " << row.height;
+        EXPECT_EQ(settings.width, row.width);
+        EXPECT_EQ(settings.height, row.height);
     }
-    // One pixel more than the budget holds.
-    settings.width = 38347923;
-    settings.height = 1;
-    CaptureStdout();
-    EXPECT_TRUE(fitSizesToBudget(settings, bytesPerPixel, budget));
-    GetCapturedStdout();
+}
+
+// A size the machine cannot hold is named with the cost, the machine's
+// memory and the share allowed, and both sizes fall back to the defaults.
+TEST(SettingsBudget, ASizeTheMachineCannotHoldIsNamedWithItsFigures) {
+    struct Refused {
+        WindowOnMachine window;
+        const char* figures; // from the cost to the share allowed
+    };
+    const Refused rows[] = {
+        {{16384, 16384, 24 * kGiB}, "about 24736 MiB (160 MiB and 96 bytes a pixel), more than half of this "
+                                    "machine's 24576 MiB of memory (12288 MiB)"},
+        {{7680, 4320, 4 * kGiB}, "about 3198 MiB (160 MiB and 96 bytes a pixel), more than half of this machine's "
+                                 "4096 MiB of memory (2048 MiB)"},
+        // One pixel more than half of 4 GiB holds.
+        {{20621995, 1, 4 * kGiB}, "about 2048 MiB (160 MiB and 96 bytes a pixel), more than half of this machine's "
+                                  "4096 MiB of memory (2048 MiB)"},
+        // The base alone is more than the share.
+        {{1920, 1080, 256 * kMiB}, "about 350 MiB (160 MiB and 96 bytes a pixel), more than half of this machine's "
+                                   "256 MiB of memory (128 MiB)"},
+        // The largest sizes do not overflow the estimate.
+        {{2147483647, 2147483647, 24 * kGiB}, "about 422212464672928 MiB (160 MiB and 96 bytes a pixel), more than "
+                                              "half of this machine's 24576 MiB of memory (12288 MiB)"},
+    };
+    for (const Refused& row : rows) {
+        const WindowOnMachine& window = row.window;
+        Settings settings = with(window.width, window.height, "Tavix", 60, 0.1f, 80);
+        CaptureStdout();
+        EXPECT_TRUE(fitSizesToMemory(settings, kGameBaseBytes, kScreenTargetBytesPerPixel, window.memory));
+        EXPECT_EQ(GetCapturedStdout(), "ERROR: Settings 'width' and 'height' in [window] are " +
+                                           std::to_string(window.width) + " and " + std::to_string(window.height) +
+                                           ": with such a window the game would take " + row.figures +
+                                           ". Using 800 and 800 instead.\n");
+        EXPECT_EQ(settings.width, 800);
+        EXPECT_EQ(settings.height, 800);
+    }
 }
 
 // The limit is the reader's own: a line of that many characters is read

@@ -102,6 +102,13 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
             *refusal = "its name does not end in .mtl";
         return false;
     }
+    // The system would open another name than the one given, or none.
+    const size_t control = parse::firstControlByte(path);
+    if (control != std::string::npos) {
+        if (refusal)
+            *refusal = "its name holds the control byte " + printableText(path.substr(control, 1));
+        return false;
+    }
     if (before >= kMostModelMaterials) {
         return dataFileMissing(path) ? missing() : tooMany();
     }

@@ -151,4 +151,14 @@ void MalformedLines::report(const std::string& path) const
                   << "' (first at line " << firstLine << ")" << std::endl;
 }
 
+size_t firstControlByte(std::string_view text)
+{
+    for (size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x20 || byte == 0x7F)
+            return k;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace objl::parse

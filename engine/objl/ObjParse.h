@@ -81,4 +81,8 @@ struct MalformedLines {
     void report(const std::string& path) const;
 };
 
+// The first control byte (0x00 to 0x1F, 0x7F) of text, or npos: no file
+// name of the game's data holds one.
+[[nodiscard]] size_t firstControlByte(std::string_view text);
+
 } // namespace objl::parse

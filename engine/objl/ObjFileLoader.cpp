@@ -1,5 +1,7 @@
 #include "engine/objl/ObjFileLoader.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +208,12 @@ std::string resolvedPath(const std::string& path)
 {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Whether the resolved path is the resolved folder or lies in it.
@@ -473,9 +481,11 @@ void ObjReader::materialLibrary(std::string_view line)
     // A library is known by the file the system finds. A name that finds
     // none is kept only as written, so that another name may still reach
     // the library; a file found is looked at once, by whatever name.
+    // What is no regular file (a link to a device, say) is refused by its
+    // kind, as every data file is, without being read.
     const std::string real = resolvedPath(pathtomat);
     if (!real.empty()) {
-        if (!insideData(real, root)) {
+        if (isRegularFile(real) && !insideData(real, root)) {
             refuse("it leads outside '" + loggedName(root) + "' through a symbolic link");
             return;
         }

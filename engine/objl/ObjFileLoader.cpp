@@ -305,6 +305,7 @@ private:
     std::string realRoot;
     std::string realModelFolder;
     parse::MalformedLines malformed;
+    parse::CutNames cutNames;
     std::string refusal_;
 };
 
@@ -347,12 +348,12 @@ void ObjReader::name(std::string_view line, std::string_view token, size_t lineN
     if (!nameSeen) {
         // Geometry read before the first name becomes part of the first mesh.
         nameSeen = true;
-        meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
+        meshname = named ? cutNames.keep(parse::afterLeadingToken(line), lineNumber) : "unnamed";
     } else if (meshHasGeometry()) {
         closeMesh(meshname);
-        meshname = std::string(parse::afterLeadingToken(line));
+        meshname = cutNames.keep(parse::afterLeadingToken(line), lineNumber);
     } else {
-        meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
+        meshname = named ? cutNames.keep(parse::afterLeadingToken(line), lineNumber) : "unnamed";
     }
     if (mayLog())
         std::cout << std::endl;
@@ -417,7 +418,7 @@ void ObjReader::leaveOut(size_t lineNumber, size_t cornerCount, const std::strin
 
 void ObjReader::useMaterial(std::string_view line, size_t lineNumber)
 {
-    lastMaterialName = std::string(parse::afterLeadingToken(line));
+    lastMaterialName = cutNames.keep(parse::afterLeadingToken(line), lineNumber);
     materialNamed = true;
     if (MeshMatNames.size() < kMostModelMeshes)
         MeshMatNames.push_back(lastMaterialName);
@@ -575,6 +576,7 @@ void ObjReader::finish()
     if (refusal_.empty())
         assignMaterials(); // a refused model is not used, nor are its materials
     malformed.report(path_);
+    cutNames.report(path_);
 }
 
 // The i-th usemtl name goes to the i-th mesh, whatever order the file uses.

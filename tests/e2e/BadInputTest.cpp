@@ -528,7 +528,8 @@ std::vector<BadInputCase> cases() {
                       Outcome::Plays,
                       {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it has more than 65536 "
                        "materials; the model keeps default materials\n"}}),
-        // The progress line repeats the material's name every 1000 lines.
+        // The progress line repeats the material's name every 1000 lines:
+        // the name is kept cut to 256 bytes, said once, and shown whole.
         withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
                      {"MaterialNameOfFiftyMegabytes",
                       extendModel("objects/test.obj",
@@ -537,8 +538,11 @@ std::vector<BadInputCase> cases() {
                                              repeated("v 0 0 0\n", 20000);
                                   }),
                       Outcome::Plays,
-                      {"nnnn[... 49999744 more bytes]' for 'assets/objects/test.obj': the mesh keeps the default "
-                       "material\n"}}),
+                      {"[OBJ] No material '" + std::string(256, 'n') +
+                           "' for 'assets/objects/test.obj': the mesh keeps the default material\n",
+                       "[OBJ] Warning: 1 name in 'assets/objects/test.obj' is longer than 256 bytes and kept cut to "
+                       "them (first at line ",
+                       ", of 50000000 bytes)\n"}}),
         // A library is looked at once a model, also when it was refused.
         withinLimits(kFirstFrameWithin, kMostResidentBytes,
                      {"LibraryOfTooManyMaterialsNamed5000Times",

@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, MaterialCount, testing::ValuesIn(libraryCase
 
 // Every name the loader prints comes from the file: none of them makes a
 // line longer than a few hundred bytes, however long it is and however often
-// the line comes. A library name longer than a path may be is refused by
-// its length.
+// the line comes. Names are kept cut to kMostNameBytes, said once; a library
+// name longer than a path may be is refused by its length.
 TEST_F(ObjCost, NamesFromTheFileAreShortenedInEveryLogLine)
 {
     const std::string name(1000000, 'n');
@@ -190,11 +190,17 @@ TEST_F(ObjCost, NamesFromTheFileAreShortenedInEveryLogLine)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("[OBJ] find materials in: "), std::string::npos);
-    const std::string cut = std::string(kLoggedNameLimit, 'n') + "[... ";
-    EXPECT_NE(log.find("\r- " + cut + "999744 more bytes]\t| vertices > "), std::string::npos);
-    EXPECT_NE(log.find("\t| material: " + cut + "999744 more bytes]"), std::string::npos);
-    EXPECT_NE(log.find("[OBJ] No material '" + cut + "999744 more bytes]' for '"), std::string::npos);
+    const std::string kept(objl::kMostNameBytes, 'n');
+    EXPECT_NE(log.find("\r- " + kept + "\t| vertices > "), std::string::npos);
+    EXPECT_NE(log.find("\t| material: " + kept + "\n"), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] No material '" + kept + "' for '"), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] Warning: 2 names in '" + (dir / "t.obj").string() +
+                       "' are longer than 256 bytes and kept cut to them (first at line 2, of 1000000 bytes)\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("[OBJ] Warning: 1 malformed line in '"), std::string::npos);
+    ASSERT_EQ(loader.meshes.size(), 1u);
+    EXPECT_EQ(loader.meshes[0].name, kept);
 }
 
 // Every name, material section and library statement writes a line or two:
@@ -511,6 +517,85 @@ TEST_F(ObjCost, AModelLooksAtABoundedNumberOfLibraryNames)
     const size_t at = log.find(notice);
     ASSERT_NE(at, std::string::npos) << log.substr(log.size() - 1000);
     EXPECT_EQ(log.find(notice, at + 1), std::string::npos);
+}
+
+// Names kept from a model and its library are cut to kMostNameBytes between
+// whole characters; the cut is said once a file, and a name cut alike in
+// the model and the library still finds its material.
+struct KeptNameCase {
+    const char* name;
+    std::string text;
+    std::string kept;
+};
+
+std::vector<KeptNameCase> keptNameCases()
+{
+    const std::string bound(objl::kMostNameBytes, 'a');
+    return {
+        {"AtTheBound", bound, bound},
+        {"OneByteOver", bound + "b", bound},
+        {"Megabyte", bound + std::string(1000000, 'b'), bound},
+        // A two-byte character across the bound is left out whole.
+        {"CharacterAcrossTheBound", bound.substr(1) + "\xC3\xA9" + "cd", bound.substr(1)},
+    };
+}
+
+class KeptName : public ObjCost, public testing::WithParamInterface<KeptNameCase> {};
+
+TEST_P(KeptName, IsCutToTheBoundAndTheCutIsSaidOnceAFile)
+{
+    const KeptNameCase& c = GetParam();
+    const std::string n = c.text;
+    write("lib.mtl", "newmtl " + n + "\nmap_Ka " + n + "\nmap_Kd " + n + "\nmap_Ks " + n + "\nmap_Ns " + n +
+                         "\nmap_d " + n + "\nmap_bump " + n + "\n");
+    ASSERT_TRUE(load("t.obj", "mtllib lib.mtl\no " + n + "\n" + positions + "f 1 2 3\nusemtl " + n +
+                                  "\nf 1 2 3\ng " + n + "\nf 1 2 3\n"));
+    ASSERT_EQ(loader.meshes.size(), 3u);
+    // The section closed by a material change carries the suffix.
+    EXPECT_EQ(loader.meshes[0].name, c.kept + "_2");
+    EXPECT_EQ(loader.meshes[1].name, c.kept);
+    EXPECT_EQ(loader.meshes[2].name, c.kept);
+    ASSERT_EQ(loader.materials.size(), 1u);
+    const objl::Material& m = loader.meshes[0].material;
+    for (const std::string* field : {&m.name, &m.map_Ka, &m.map_Kd, &m.map_Ks, &m.map_Ns, &m.map_d, &m.map_bump})
+        EXPECT_EQ(*field, c.kept);
+    const bool cut = c.text.size() > objl::kMostNameBytes;
+    const std::string length = std::to_string(c.text.size());
+    EXPECT_EQ(log.find("[OBJ] Warning: 3 names in '" + (dir / "t.obj").string() +
+                       "' are longer than 256 bytes and kept cut to them (first at line 2, of " + length + " bytes)\n") !=
+                  std::string::npos,
+              cut)
+        << log.substr(0, 3000);
+    EXPECT_EQ(log.find("[OBJ] Warning: 7 names in '" + (dir / "lib.mtl").string() +
+                       "' are longer than 256 bytes and kept cut to them (first at line 1, of " + length + " bytes)\n") !=
+                  std::string::npos,
+              cut)
+        << log.substr(0, 3000);
+    if (!cut)
+        EXPECT_EQ(log.find("kept cut"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, KeptName, testing::ValuesIn(keptNameCases()),
+                         [](const testing::TestParamInfo<KeptNameCase>& test) { return test.param.name; });
+
+// Each section keeps its name, its material's name and a copy of its
+// material: with long names those copies are of the cut names, so that a
+// long name does not cost as much again for every section.
+TEST_F(ObjCost, ALongNameIsNotCopiedIntoEverySection)
+{
+    const std::string n(100000, 'n');
+    const size_t sections = 200;
+    write("lib.mtl", "newmtl m\nmap_Kd " + n + "\nmap_bump " + n + "\n");
+    ASSERT_TRUE(load("t.obj", "mtllib lib.mtl\no " + n + "\n" + positions + repeated("usemtl m\nf 1 2 3\n", sections)));
+    ASSERT_EQ(loader.meshes.size(), sections);
+    size_t bytes = 0;
+    for (const objl::Mesh& mesh : loader.meshes) {
+        const objl::Material& m = mesh.material;
+        for (const std::string* s : {&mesh.name, &m.name, &m.map_Ka, &m.map_Kd, &m.map_Ks, &m.map_Ns, &m.map_d,
+                                     &m.map_bump})
+            bytes += s->capacity();
+    }
+    EXPECT_LT(bytes, sections * 8 * (objl::kMostNameBytes + 32));
 }
 
 } // namespace

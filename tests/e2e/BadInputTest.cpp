@@ -826,9 +826,10 @@ std::vector<BadInputCase> namesAndSettingsCases() {
         // A colour change and a terminal title, shown as text.
         {"MaterialNameWithTerminalSequences", materialNamed("red\x1b[31mtext\x1b]0;owned\x07\xff"), Outcome::Plays,
          {noMaterial("red\\x1b[31mtext\\x1b]0;owned\\x07\\xff")}},
-        // The cut at 256 bytes of what is shown leaves the escape out whole.
+        // The cut at 256 bytes of what is shown leaves the escape out whole;
+        // the name is kept cut to its first 256 bytes, ending in ESC and '['.
         {"MaterialNameCutBeforeAnEscape", materialNamed(std::string(254, 'n') + "\x1b[31m"), Outcome::Plays,
-         {noMaterial(std::string(254, 'n') + "[... 5 more bytes]")}},
+         {noMaterial(std::string(254, 'n') + "[... 2 more bytes]")}},
         {"TitleWithControlBytesAndInvalidUtf8",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=Tavix\x1b[31m bad\x07 input\xff\n"),
          Outcome::Plays,

@@ -251,7 +251,7 @@ struct BadInputCase {
     int height = 240;
     std::uint64_t mostResidentBytes = kMostResidentBytes;
     std::chrono::seconds firstFrameWithin = kFirstFrameWithin;
-    std::vector<std::string> absent; // none may appear in the output or the error output
+    std::vector<std::string> absent = {}; // none may appear in the output or the error output
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }

@@ -571,8 +571,9 @@ TEST_P(KeptName, IsCutToTheBoundAndTheCutIsSaidOnceAFile)
                   std::string::npos,
               cut)
         << log.substr(0, 3000);
-    if (!cut)
+    if (!cut) {
         EXPECT_EQ(log.find("kept cut"), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, KeptName, testing::ValuesIn(keptNameCases()),

@@ -60,6 +60,11 @@ ssize_t readSome(int fd, void* out, std::size_t count) {
 } // namespace
 
 DataFile::DataFile(const std::string& path, std::uint64_t limit) : limit_(limit) {
+    // The system would open the name only up to its first zero byte: another file.
+    if (path.find('\0') != std::string::npos) {
+        fail("its name holds a zero byte");
+        return;
+    }
     // O_NONBLOCK: opening a FIFO does not wait for a writer. What the
     // descriptor is decides whether it is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -166,7 +171,7 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
 
 bool dataFileMissing(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) != 0 && meansMissing(errno);
+    return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) != 0 && meansMissing(errno);
 }
 
 std::size_t characterBoundary(std::string_view text, std::size_t limit) {

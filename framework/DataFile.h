@@ -16,7 +16,8 @@ inline constexpr std::uint64_t kFontFileLimit = std::uint64_t(64) << 20;
 // One data file of the game, opened for reading. Only a regular file of at
 // most limit bytes is kept open; a directory, FIFO, device or socket (also
 // behind a symbolic link) is refused without waiting, so that no file in
-// assets/ can block the game or make it read without end.
+// assets/ can block the game or make it read without end. A path holding a
+// zero byte is refused: the system would open the name before it.
 class DataFile {
 public:
     DataFile(const std::string& path, std::uint64_t limit);

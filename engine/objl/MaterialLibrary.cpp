@@ -58,7 +58,8 @@ std::string* textureField(Material& m, std::string_view token)
 }
 
 // Applies one statement to the material; false when its value is unusable.
-bool applyStatement(Material& m, std::string_view token, std::string_view value)
+bool applyStatement(Material& m, std::string_view token, std::string_view value, size_t lineNumber,
+                    parse::CutNames& cut)
 {
     if (token == "Ka")
         return readColour(value, m.Ka);
@@ -75,7 +76,7 @@ bool applyStatement(Material& m, std::string_view token, std::string_view value)
     if (token == "illum")
         return readInteger(value, m.illum);
     if (std::string* map = textureField(m, token))
-        *map = value;
+        *map = cut.keep(value, lineNumber);
     return true;
 }
 
@@ -102,6 +103,13 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
             *refusal = "its name does not end in .mtl";
         return false;
     }
+    // The system would open another name than the one given, or none.
+    const size_t control = parse::firstControlByte(path);
+    if (control != std::string::npos) {
+        if (refusal)
+            *refusal = "its name holds the control byte " + printableText(path.substr(control, 1));
+        return false;
+    }
     if (before >= kMostModelMaterials) {
         return dataFileMissing(path) ? missing() : tooMany();
     }
@@ -119,6 +127,7 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
     bool materialSeen = false;
     bool full = false;
     parse::MalformedLines malformed;
+    parse::CutNames cut;
     parse::forEachLine(text, [&](std::string_view curline, size_t lineNumber) {
         const std::string_view token = parse::leadingToken(curline);
         if (token == "newmtl") {
@@ -132,8 +141,8 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
             } else {
                 materialSeen = true;
             }
-            tempMaterial.name = curline.size() > 7 ? std::string(parse::afterLeadingToken(curline)) : "none";
-        } else if (!applyStatement(tempMaterial, token, parse::afterLeadingToken(curline))) {
+            tempMaterial.name = curline.size() > 7 ? cut.keep(parse::afterLeadingToken(curline), lineNumber) : "none";
+        } else if (!applyStatement(tempMaterial, token, parse::afterLeadingToken(curline), lineNumber, cut)) {
             malformed.note(lineNumber);
         }
         return true;
@@ -146,6 +155,7 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
     // The last material is kept even when the file named none.
     materials.push_back(tempMaterial);
     malformed.report(path);
+    cut.report(path);
     return true;
 }
 

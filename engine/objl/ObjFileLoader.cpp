@@ -1,5 +1,9 @@
 #include "engine/objl/ObjFileLoader.h"
 
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <set>
@@ -168,9 +172,9 @@ std::vector<std::string_view> folders(std::string_view path)
 
 // Files named inside a model are read only from the folder of the game's
 // data, "assets", for a model in it, and otherwise from the model's own
-// folder. Empty when the name stays inside, found then being the file's
-// path with every "." and ".." worked out; else why it does not.
-std::string pathOutsideData(const std::string& modelPath, std::string_view name, std::string& found)
+// folder; root gets that folder. Empty when the name, as written, stays
+// inside; else why it does not.
+std::string pathOutsideData(const std::string& modelPath, std::string_view name, std::string& root)
 {
     const size_t slash = modelPath.rfind('/');
     const std::string_view modelFolder =
@@ -179,7 +183,7 @@ std::string pathOutsideData(const std::string& modelPath, std::string_view name,
     size_t rootDepth = at.size();
     if (!modelPath.empty() && modelPath[0] != '/' && !at.empty() && at[0] == "assets")
         rootDepth = 1;
-    std::string root = modelPath.empty() || modelPath[0] != '/' ? "" : "/";
+    root = modelPath.empty() || modelPath[0] != '/' ? "" : "/";
     for (size_t k = 0; k < rootDepth; ++k)
         root += std::string(at[k]) + (k + 1 < rootDepth ? "/" : "");
     if (root.empty())
@@ -196,10 +200,28 @@ std::string pathOutsideData(const std::string& modelPath, std::string_view name,
             at.push_back(part);
         }
     }
-    found = modelPath.empty() || modelPath[0] != '/' ? "" : "/";
-    for (const std::string_view part : at)
-        found += std::string(part) + "/";
     return "";
+}
+
+// The path the system resolves, every link followed; empty when it cannot.
+std::string resolvedPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether the resolved path is the resolved folder or lies in it.
+bool within(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
 // Keeps the corners of face that indices use, in their order, and renumbers
@@ -235,11 +257,12 @@ public:
     [[nodiscard]] const std::string& refusal() const { return refusal_; }
 
 private:
-    void name(std::string_view line, std::string_view token);
+    void name(std::string_view line, std::string_view token, size_t lineNumber);
     void face(std::string_view corners, size_t lineNumber);
     void leaveOut(size_t lineNumber, size_t cornerCount, const std::string& reason);
-    void useMaterial(std::string_view line);
+    void useMaterial(std::string_view line, size_t lineNumber);
     void materialLibrary(std::string_view line);
+    [[nodiscard]] bool insideData(const std::string& realPath, const std::string& root);
     void closeMesh(const std::string& meshName);
     [[nodiscard]] bool meshHasGeometry() const;
     [[nodiscard]] bool mayLog();
@@ -269,10 +292,20 @@ private:
     std::vector<Vertex> vVerts;
     std::vector<uint32_t> iIndices;
     uint64_t clippingWorkLeft = kMostModelClippingWork;
-    // Every material library the model names, read or refused, by the path it
-    // was found at: each is looked at once.
+    // Every material library the model has looked at, read or refused, by
+    // the path the system resolves it to: each file is looked at once.
     std::set<std::string> libraries;
+    // Every name of a library the model has looked at, as written: a name
+    // written again is passed over, and so is a new name past the most.
+    std::set<std::string, std::less<>> libraryNames;
+    bool libraryNamesCut = false;
+    // The resolved folder that libraries must lie in, and the model's own
+    // resolved folder; found once a model.
+    bool foldersResolved = false;
+    std::string realRoot;
+    std::string realModelFolder;
     parse::MalformedLines malformed;
+    parse::CutNames cutNames;
     std::string refusal_;
 };
 
@@ -286,7 +319,7 @@ bool ObjReader::readLine(std::string_view line, size_t lineNumber)
 
     float c[3];
     if (token == "o" || token == "g" || (!line.empty() && line[0] == 'g')) {
-        name(line, token);
+        name(line, token, lineNumber);
     } else if (token == "v") {
         if (!readCoordinates(parse::afterLeadingToken(line), c, 3, 3))
             malformed.note(lineNumber);
@@ -302,25 +335,25 @@ bool ObjReader::readLine(std::string_view line, size_t lineNumber)
     } else if (token == "f") {
         face(parse::afterLeadingToken(line), lineNumber);
     } else if (token == "usemtl") {
-        useMaterial(line);
+        useMaterial(line, lineNumber);
     } else if (token == "mtllib") {
         materialLibrary(line);
     }
     return refusal_.empty();
 }
 
-void ObjReader::name(std::string_view line, std::string_view token)
+void ObjReader::name(std::string_view line, std::string_view token, size_t lineNumber)
 {
     const bool named = token == "o" || token == "g";
     if (!nameSeen) {
         // Geometry read before the first name becomes part of the first mesh.
         nameSeen = true;
-        meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
+        meshname = named ? cutNames.keep(parse::afterLeadingToken(line), lineNumber) : "unnamed";
     } else if (meshHasGeometry()) {
         closeMesh(meshname);
-        meshname = std::string(parse::afterLeadingToken(line));
+        meshname = cutNames.keep(parse::afterLeadingToken(line), lineNumber);
     } else {
-        meshname = named ? std::string(parse::afterLeadingToken(line)) : "unnamed";
+        meshname = named ? cutNames.keep(parse::afterLeadingToken(line), lineNumber) : "unnamed";
     }
     if (mayLog())
         std::cout << std::endl;
@@ -383,9 +416,9 @@ void ObjReader::leaveOut(size_t lineNumber, size_t cornerCount, const std::strin
                   << " corners, " << reason << ": it is left out" << std::endl;
 }
 
-void ObjReader::useMaterial(std::string_view line)
+void ObjReader::useMaterial(std::string_view line, size_t lineNumber)
 {
-    lastMaterialName = parse::afterLeadingToken(line);
+    lastMaterialName = cutNames.keep(parse::afterLeadingToken(line), lineNumber);
     materialNamed = true;
     if (MeshMatNames.size() < kMostModelMeshes)
         MeshMatNames.push_back(lastMaterialName);
@@ -406,26 +439,80 @@ void ObjReader::materialLibrary(std::string_view line)
             pathtomat += temp[k] + "/";
     const std::string_view name = parse::afterLeadingToken(line);
     pathtomat += name;
-
-    std::string found;
-    const std::string outside = pathOutsideData(path_, name, found);
-    if (!outside.empty()) {
+    const auto refuse = [&](const std::string& why) {
         if (mayLog())
             std::cout << std::endl
-                      << "[OBJ] Could not read material library '" << loggedName(!name.empty() && name.front() == '/' ? name : pathtomat)
-                      << "': " << outside << "; the model keeps default materials" << std::endl;
+                      << "[OBJ] Could not read material library '"
+                      << loggedName(!name.empty() && name.front() == '/' ? name : std::string_view(pathtomat))
+                      << "': " << why << "; the model keeps default materials" << std::endl;
+    };
+
+    // A name the system would not open as it is written is refused before
+    // anything is looked at or kept: at its first zero byte the name would
+    // end, and no file of the game's data holds another control byte.
+    const size_t control = parse::firstControlByte(name);
+    if (control != std::string_view::npos) {
+        refuse("its name holds the control byte " + printableText(name.substr(control, 1)));
         return;
     }
-    // A library named again adds nothing new: whether it was read or
-    // refused, that has been said.
-    if (!libraries.insert(found).second)
+    if (pathtomat.size() >= PATH_MAX) {
+        refuse("its path is " + std::to_string(pathtomat.size()) + " bytes long, more than the " +
+               std::to_string(PATH_MAX - 1) + " a path may have");
         return;
+    }
+    std::string root;
+    const std::string outside = pathOutsideData(path_, name, root);
+    if (!outside.empty()) {
+        refuse(outside);
+        return;
+    }
+    // A name written again adds nothing new: whether it was read or refused,
+    // that has been said.
+    if (libraryNames.find(name) != libraryNames.end())
+        return;
+    if (libraryNames.size() == kMostModelLibraryNames) {
+        if (!libraryNamesCut && mayLog())
+            std::cout << std::endl
+                      << "[OBJ] More than " << kMostModelLibraryNames << " material library names in '"
+                      << loggedName(path_) << "': the rest are passed over" << std::endl;
+        libraryNamesCut = true;
+        return;
+    }
+    libraryNames.emplace(name);
+    // A library is known by the file the system finds. A name that finds
+    // none is kept only as written, so that another name may still reach
+    // the library; a file found is looked at once, by whatever name.
+    // What is no regular file (a link to a device, say) is refused by its
+    // kind, as every data file is, without being read.
+    const std::string real = resolvedPath(pathtomat);
+    if (!real.empty()) {
+        if (isRegularFile(real) && !insideData(real, root)) {
+            refuse("it leads outside '" + loggedName(root) + "' through a symbolic link");
+            return;
+        }
+        if (!libraries.insert(real).second)
+            return;
+    }
     if (mayLog())
         std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
     std::string refusal;
     if (!loader_.readMaterialLibrary(pathtomat, &refusal) && mayLog())
         std::cout << "[OBJ] Could not read material library '" << loggedName(pathtomat) << "': " << refusal
                   << "; the model keeps default materials" << std::endl;
+}
+
+// A library must lie, once every link is followed, inside the resolved
+// data folder or inside the model's own resolved folder (which is the data
+// folder's, unless a link takes the model's folder elsewhere).
+bool ObjReader::insideData(const std::string& realPath, const std::string& root)
+{
+    if (!foldersResolved) {
+        foldersResolved = true;
+        realRoot = resolvedPath(root);
+        const size_t slash = path_.rfind('/');
+        realModelFolder = resolvedPath(slash == std::string::npos ? "." : path_.substr(0, slash + 1));
+    }
+    return within(realPath, realRoot) || within(realPath, realModelFolder);
 }
 
 bool ObjReader::meshHasGeometry() const
@@ -489,6 +576,7 @@ void ObjReader::finish()
     if (refusal_.empty())
         assignMaterials(); // a refused model is not used, nor are its materials
     malformed.report(path_);
+    cutNames.report(path_);
 }
 
 // The i-th usemtl name goes to the i-th mesh, whatever order the file uses.

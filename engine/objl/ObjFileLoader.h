@@ -57,6 +57,17 @@ inline constexpr size_t kMostFaceCorners = size_t(1) << 16;
 // origin) take about a fifth of a second. A face beyond either is left out.
 inline constexpr uint64_t kMostFaceClippingWork = uint64_t(1) << 24;
 inline constexpr uint64_t kMostModelClippingWork = uint64_t(1) << 28;
+// Names kept from a model or its libraries (object and group names, usemtl
+// and newmtl names, texture names) are cut to this many bytes, between whole
+// UTF-8 characters: far above any real name, and small enough that a model
+// of the most meshes, each with its name, its material's name and a copy of
+// its material, stays small. A section's "_2" comes after the cut. Names
+// longer than this that begin alike are one name. The cut is said once a
+// file.
+inline constexpr size_t kMostNameBytes = 256;
+// The most different material library names one model has looked at; real
+// models name one or a few. Later names are passed over, said once.
+inline constexpr size_t kMostModelLibraryNames = 64;
 // The most log lines reading one model writes (progress, library and
 // material lines); the rest are left out, said once.
 inline constexpr size_t kMostModelLogLines = 5000;
@@ -78,7 +89,8 @@ public:
     // corners on one line) are left out.
     bool readObjFile(const std::string& path, std::string* refusal = nullptr);
     // Appends the materials of one ".mtl" file; false when it cannot be read,
-    // with refusal as for readObjFile. A library that would bring the
+    // with refusal as for readObjFile. A path holding a control byte (0x00 to
+    // 0x1F, 0x7F) is refused without being opened. A library that would bring the
     // materials beyond kMostModelMaterials adds none.
     bool readMaterialLibrary(const std::string& path, std::string* refusal = nullptr);
 

@@ -1,5 +1,6 @@
 #include "engine/objl/ObjParse.h"
 
+#include "engine/objl/ObjFileLoader.h"
 #include "framework/DataFile.h"
 
 #include <cctype>
@@ -149,6 +150,36 @@ void MalformedLines::report(const std::string& path) const
     if (count > 0)
         std::cout << "[OBJ] Warning: " << count << " malformed line" << (count == 1 ? "" : "s") << " in '" << loggedName(path)
                   << "' (first at line " << firstLine << ")" << std::endl;
+}
+
+std::string CutNames::keep(std::string_view name, size_t lineNumber)
+{
+    if (name.size() <= kMostNameBytes)
+        return std::string(name);
+    if (count++ == 0) {
+        firstLine = lineNumber;
+        firstLength = name.size();
+    }
+    return std::string(name.substr(0, characterBoundary(name, kMostNameBytes)));
+}
+
+void CutNames::report(const std::string& path) const
+{
+    if (count > 0)
+        std::cout << "[OBJ] Warning: " << count << (count == 1 ? " name" : " names") << " in '" << loggedName(path)
+                  << (count == 1 ? "' is" : "' are") << " longer than " << kMostNameBytes
+                  << " bytes and kept cut to them (first at line " << firstLine << ", of " << firstLength
+                  << " bytes)" << std::endl;
+}
+
+size_t firstControlByte(std::string_view text)
+{
+    for (size_t k = 0; k < text.size(); ++k) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x20 || byte == 0x7F)
+            return k;
+    }
+    return std::string_view::npos;
 }
 
 } // namespace objl::parse

@@ -81,4 +81,19 @@ struct MalformedLines {
     void report(const std::string& path) const;
 };
 
+// Cuts the names of one file to kMostNameBytes, counts the names cut and
+// names the first.
+struct CutNames {
+    size_t count = 0;
+    size_t firstLine = 0;
+    size_t firstLength = 0;
+
+    [[nodiscard]] std::string keep(std::string_view name, size_t lineNumber);
+    void report(const std::string& path) const;
+};
+
+// The first control byte (0x00 to 0x1F, 0x7F) of text, or npos: no file
+// name of the game's data holds one.
+[[nodiscard]] size_t firstControlByte(std::string_view text);
+
 } // namespace objl::parse

@@ -252,6 +252,7 @@ struct BadInputCase {
     int height = 240;
     std::uint64_t mostResidentBytes = kMostResidentBytes;
     std::chrono::seconds firstFrameWithin = kFirstFrameWithin;
+    std::vector<std::string> absent = {}; // none may appear in the output or the error output
 };
 
 void PrintTo(const BadInputCase& c, std::ostream* out) { *out << c.name; }
@@ -535,7 +536,8 @@ std::vector<BadInputCase> cases() {
                       Outcome::Plays,
                       {"[OBJ] Could not read material library 'assets/objects/ball.mtl': it has more than 65536 "
                        "materials; the model keeps default materials\n"}}),
-        // The progress line repeats the material's name every 1000 lines.
+        // The progress line repeats the material's name every 1000 lines:
+        // the name is kept cut to 256 bytes, said once, and shown whole.
         withinLimits(kFirstFrameWithin, kMostResidentBytesOfALargeModel,
                      {"MaterialNameOfFiftyMegabytes",
                       extendModel("objects/test.obj",
@@ -544,8 +546,11 @@ std::vector<BadInputCase> cases() {
                                              repeated("v 0 0 0\n", 20000);
                                   }),
                       Outcome::Plays,
-                      {"nnnn[... 49999744 more bytes]' for 'assets/objects/test.obj': the mesh keeps the default "
-                       "material\n"}}),
+                      {"[OBJ] No material '" + std::string(256, 'n') +
+                           "' for 'assets/objects/test.obj': the mesh keeps the default material\n",
+                       "[OBJ] Warning: 1 name in 'assets/objects/test.obj' is longer than 256 bytes and kept cut to "
+                       "them (first at line ",
+                       ", of 50000000 bytes)\n"}}),
         // A library is looked at once a model, also when it was refused.
         withinLimits(kFirstFrameWithin, kMostResidentBytes,
                      {"LibraryOfTooManyMaterialsNamed5000Times",
@@ -663,6 +668,10 @@ TEST_P(BadInput, SaysWhatIsWrongAndNeverCrashesOrHangs) {
     for (const std::string& message : c.messages) {
         EXPECT_TRUE(result.output.find(message) != std::string::npos || result.errors.find(message) != std::string::npos)
             << "missing: " << message << "\n" << result.output << result.errors;
+    }
+    for (const std::string& message : c.absent) {
+        EXPECT_TRUE(result.output.find(message) == std::string::npos && result.errors.find(message) == std::string::npos)
+            << "not wanted: " << message << "\n" << result.output << result.errors;
     }
     // A data file cannot steer the player's terminal: the game writes no
     // control byte but line ends and tabs.
@@ -829,9 +838,10 @@ std::vector<BadInputCase> namesAndSettingsCases() {
         // A colour change and a terminal title, shown as text.
         {"MaterialNameWithTerminalSequences", materialNamed("red\x1b[31mtext\x1b]0;owned\x07\xff"), Outcome::Plays,
          {noMaterial("red\\x1b[31mtext\\x1b]0;owned\\x07\\xff")}},
-        // The cut at 256 bytes of what is shown leaves the escape out whole.
+        // The cut at 256 bytes of what is shown leaves the escape out whole;
+        // the name is kept cut to its first 256 bytes, ending in ESC and '['.
         {"MaterialNameCutBeforeAnEscape", materialNamed(std::string(254, 'n') + "\x1b[31m"), Outcome::Plays,
-         {noMaterial(std::string(254, 'n') + "[... 5 more bytes]")}},
+         {noMaterial(std::string(254, 'n') + "[... 2 more bytes]")}},
         {"TitleWithControlBytesAndInvalidUtf8",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=Tavix\x1b[31m bad\x07 input\xff\n"),
          Outcome::Plays,
@@ -881,6 +891,107 @@ std::vector<BadInputCase> namesAndSettingsCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(NamesAndSettings, BadInput, testing::ValuesIn(namesAndSettingsCases()),
+                         [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
+
+// Names in a model that would make the reader open a library again and
+// again, copy a long name into every section, miss a library it can read,
+// or read one outside assets/ through a link: each is named or cut, and the
+// game plays on.
+std::vector<BadInputCase> modelNameCases() {
+    const auto extendModel = [](const std::string& file, std::function<std::string(int)> extra) {
+        return [file, extra](const TempAssets& a) {
+            a.writeSettings(kSmallWindow);
+            const fs::path path = a.assets() / file;
+            const std::string obj = readFile(path);
+            writeFile(path, obj + extra(positionCount(obj) + 1));
+        };
+    };
+    // A triangle of its own, then `count` material sections of it.
+    const auto sections = [](int first, const std::string& material, int count) {
+        const std::string f = "f " + std::to_string(first) + " " + std::to_string(first + 1) + " " +
+                              std::to_string(first + 2) + "\n";
+        return "v 0 2 0\nv 1 2 0\nv 0 3 0\n" + repeated("usemtl " + material + "\n" + f, count);
+    };
+    const auto cutOnce = [](const std::string& file, std::size_t length) {
+        return std::vector<std::string>{"[OBJ] Warning: 1 name in '" + file +
+                                            "' is longer than 256 bytes and kept cut to them (first at line ",
+                                        ", of " + std::to_string(length) + " bytes)\n"};
+    };
+    const auto refused = [](const std::string& shown, const std::string& why) {
+        return "[OBJ] Could not read material library '" + shown + "': " + why + "; the model keeps default materials\n";
+    };
+    BadInputCase zeroByte{
+        "LibraryNamedWithAZeroByte200Times",
+        [extendModel](const TempAssets& a) {
+            // 64 MiB: a few materials and a long comment.
+            writeFile(a.assets() / "objects/full.mtl",
+                      "newmtl ball\nKd 1 1 1\nnewmtl other\n" + repeated("# " + std::string(1021, 'c') + "\n", 65536));
+            extendModel("objects/ball.obj", [](int) {
+                std::string lines;
+                for (int k = 0; k < 200; ++k) {
+                    lines += "mtllib full.mtl" + std::string(1, '\0') + std::to_string(k) + ".mtl\n";
+                }
+                return lines;
+            })(a);
+        },
+        Outcome::Plays,
+        {refused("assets/objects/full.mtl\\x000.mtl", "its name holds the control byte \\x00"),
+         refused("assets/objects/full.mtl\\x00199.mtl", "its name holds the control byte \\x00")}};
+    zeroByte.mostResidentBytes = kMostResidentBytesOfALargeModel;
+    zeroByte.absent = {"[OBJ] find materials in: assets/objects/full.mtl"};
+
+    BadInputCase objectName{"ObjectNameOfFortyEightMegabytesIn24Sections",
+                            extendModel("objects/test.obj",
+                                        [sections](int first) {
+                                            return "o " + std::string(48'000'000, 'o') + "\n" +
+                                                   sections(first, "m", 24);
+                                        }),
+                            Outcome::Plays,
+                            cutOnce("assets/objects/test.obj", 48'000'000)};
+    objectName.mostResidentBytes = kMostResidentBytesOfALargeModel;
+
+    BadInputCase textureName{
+        "TextureNameOfFortyEightMegabytesIn24Sections",
+        [extendModel, sections](const TempAssets& a) {
+            writeFile(a.assets() / "objects/long.mtl", "newmtl long\nmap_Kd " + std::string(48'000'000, 't') + "\n");
+            extendModel("objects/test.obj",
+                        [sections](int first) { return "mtllib long.mtl\n" + sections(first, "long", 24); })(a);
+        },
+        Outcome::Plays,
+        cutOnce("assets/objects/long.mtl", 48'000'000)};
+    textureName.mostResidentBytes = kMostResidentBytesOfALargeModel;
+    textureName.absent = {"No material 'long'"};
+
+    // A name that finds no library does not hide the model's own name of it.
+    BadInputCase missingFirst{"MissingLibraryNameBeforeTheModelsOwn",
+                              [](const TempAssets& a) {
+                                  a.writeSettings(kSmallWindow);
+                                  const fs::path path = a.assets() / "objects/ball.obj";
+                                  writeFile(path, "mtllib nodir/../ball.mtl\n" + readFile(path));
+                              },
+                              Outcome::Plays,
+                              {refused("assets/objects/nodir/../ball.mtl", "it is missing"),
+                               "[OBJ] find materials in: assets/objects/ball.mtl\n"}};
+    missingFirst.absent = {"No material 'ball'"};
+
+    // assets/objects/d is a link to assets/objects: as written the name
+    // stays inside assets/, the file the system finds does not.
+    BadInputCase throughALink{"LibraryOutsideTheAssetsThroughALink",
+                              [extendModel](const TempAssets& a) {
+                                  writeFile(a.dir() / "outside.mtl", "newmtl ball\n");
+                                  fs::create_directory_symlink(".", a.assets() / "objects/d");
+                                  extendModel("objects/ball.obj",
+                                              [](int) { return std::string("mtllib d/../../outside.mtl\n"); })(a);
+                              },
+                              Outcome::Plays,
+                              {refused("assets/objects/d/../../outside.mtl",
+                                       "it leads outside 'assets' through a symbolic link")}};
+    throughALink.absent = {"[OBJ] find materials in: assets/objects/d/../../outside.mtl"};
+
+    return {zeroByte, objectName, textureName, missingFirst, throughALink};
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelNames, BadInput, testing::ValuesIn(modelNameCases()),
                          [](const testing::TestParamInfo<BadInputCase>& test) { return test.param.name; });
 
 } // namespace

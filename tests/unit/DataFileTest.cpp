@@ -151,6 +151,16 @@ std::vector<FileCase> fileCases() {
         {"BelowARegularFile",
          [](const fs::path& dir) { return writeFile(dir / "file", kModel) / "inner"; }, kModelFileLimit, false, "",
          true, ""},
+        // The system would open the name up to its zero byte: another file,
+        // or none.
+        {"ZeroByteAfterARegularFilesName",
+         [](const fs::path& dir) {
+             return fs::path(writeFile(dir / "file", kModel).string() + std::string("\0.mtl", 5));
+         },
+         kModelFileLimit, false, "", false, "its name holds a zero byte"},
+        {"ZeroByteAfterAMissingName",
+         [](const fs::path& dir) { return fs::path((dir / "no_such_file").string() + std::string(1, '\0')); },
+         kModelFileLimit, false, "", false, "its name holds a zero byte"},
     };
 }
 
@@ -173,6 +183,7 @@ TEST_P(DataFileRead, ReadsRegularFilesWithinTheLimitAndRefusesTheRestWithoutWait
     EXPECT_EQ(file.isOpen(), c.read);
     EXPECT_EQ(file.missing(), c.missing);
     EXPECT_EQ(file.problem().empty(), c.read);
+    EXPECT_EQ(dataFileMissing(path.string()), c.missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileRead, testing::ValuesIn(fileCases()),

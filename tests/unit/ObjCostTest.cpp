@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, MaterialCount, testing::ValuesIn(libraryCase
 
 // Every name the loader prints comes from the file: none of them makes a
 // line longer than a few hundred bytes, however long it is and however often
-// the line comes.
+// the line comes. Names are kept cut to kMostNameBytes, said once; a library
+// name longer than a path may be is refused by its length.
 TEST_F(ObjCost, NamesFromTheFileAreShortenedInEveryLogLine)
 {
     const std::string name(1000000, 'n');
@@ -182,13 +183,24 @@ TEST_F(ObjCost, NamesFromTheFileAreShortenedInEveryLogLine)
     text += repeated("v 0 0 0\n", 5000) + "f 1 2 3\nf 1 x 3\n";
     EXPECT_TRUE(load("t.obj", text));
     EXPECT_LT(log.size(), 20000u);
-    const std::string cut = std::string(kLoggedNameLimit, 'n') + "[... ";
-    EXPECT_NE(log.find("[OBJ] find materials in: " + (dir / "").string()), std::string::npos);
-    EXPECT_NE(log.find("[OBJ] Could not read material library '" + (dir / "").string()), std::string::npos);
-    EXPECT_NE(log.find("\r- " + cut + "999744 more bytes]\t| vertices > "), std::string::npos);
-    EXPECT_NE(log.find("\t| material: " + cut + "999744 more bytes]"), std::string::npos);
-    EXPECT_NE(log.find("[OBJ] No material '" + cut + "999744 more bytes]' for '"), std::string::npos);
+    const std::string library = (dir / name).string() + ".mtl";
+    EXPECT_NE(log.find("[OBJ] Could not read material library '" + loggedName(library) + "': its path is " +
+                       std::to_string(library.size()) + " bytes long, more than the 4095 a path may have; the "
+                       "model keeps default materials\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[OBJ] find materials in: "), std::string::npos);
+    const std::string kept(objl::kMostNameBytes, 'n');
+    EXPECT_NE(log.find("\r- " + kept + "\t| vertices > "), std::string::npos);
+    EXPECT_NE(log.find("\t| material: " + kept + "\n"), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] No material '" + kept + "' for '"), std::string::npos);
+    EXPECT_NE(log.find("[OBJ] Warning: 2 names in '" + (dir / "t.obj").string() +
+                       "' are longer than 256 bytes and kept cut to them (first at line 2, of 1000000 bytes)\n"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("[OBJ] Warning: 1 malformed line in '"), std::string::npos);
+    ASSERT_EQ(loader.meshes.size(), 1u);
+    EXPECT_EQ(loader.meshes[0].name, kept);
 }
 
 // Every name, material section and library statement writes a line or two:
@@ -353,6 +365,22 @@ const LibraryPathCase libraryPathCases[] = {
     {"UpWithinAssets", "assets/objects/t.obj", "../lib.mtl", "assets/objects/../lib.mtl", ""},
     {"UpOutOfAssets", "assets/objects/t.obj", "../../lib.mtl", "assets/objects/../../lib.mtl",
      "it lies outside 'assets'"},
+    // The folder the system finds decides: assets/objects/d is a link to
+    // assets/objects, assets/objects/up one to the test's folder, sub/up one
+    // from sub/ to the test's folder.
+    {"ThroughALinkToItsOwnFolder", "assets/objects/t.obj", "d/lib.mtl", "", ""},
+    {"ThroughALinkBackOutOfAssets", "assets/objects/t.obj", "d/../../lib.mtl", "assets/objects/d/../../lib.mtl",
+     "it leads outside 'assets' through a symbolic link"},
+    {"ThroughALinkOutOfAssets", "assets/objects/t.obj", "up/lib.mtl", "assets/objects/up/lib.mtl",
+     "it leads outside 'assets' through a symbolic link"},
+    {"ThroughALinkOutOfTheModelsFolder", "sub/t.obj", "up/lib.mtl", "sub/up/lib.mtl",
+     "it leads outside 'sub' through a symbolic link"},
+    // A model folder that is itself a link elsewhere (assets/linked, to
+    // elsewhere/) reads the libraries beside the model, but none beside
+    // that folder.
+    {"InAModelsFolderLinkedElsewhere", "assets/linked/t.obj", "lib.mtl", "", ""},
+    {"BesideAModelsFolderLinkedElsewhere", "assets/linked/t.obj", "../lib.mtl", "assets/linked/../lib.mtl",
+     "it leads outside 'assets' through a symbolic link"},
 };
 
 class LibraryPath : public ObjCost, public testing::WithParamInterface<LibraryPathCase> {};
@@ -368,7 +396,12 @@ TEST_P(LibraryPath, IsReadOnlyInsideTheDataFolder)
     // The library is there wherever the name leads.
     std::filesystem::create_directories(dir / "sub");
     std::filesystem::create_directories(dir / "assets/objects");
-    for (const char* at : {"lib.mtl", "assets/lib.mtl", "assets/objects/lib.mtl"})
+    std::filesystem::create_directories(dir / "elsewhere");
+    std::filesystem::create_symlink(".", dir / "assets/objects/d");
+    std::filesystem::create_symlink("../..", dir / "assets/objects/up");
+    std::filesystem::create_symlink("..", dir / "sub/up");
+    std::filesystem::create_symlink("../elsewhere", dir / "assets/linked");
+    for (const char* at : {"lib.mtl", "assets/lib.mtl", "assets/objects/lib.mtl", "elsewhere/lib.mtl"})
         write(at, "newmtl found\n");
     const std::string text = "mtllib " + withDir(c.library) + "\n" + positions + "f 1 2 3\n";
     write(c.model, text);
@@ -396,5 +429,174 @@ TEST_P(LibraryPath, IsReadOnlyInsideTheDataFolder)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LibraryPath, testing::ValuesIn(libraryPathCases),
                          [](const testing::TestParamInfo<LibraryPathCase>& test) { return test.param.name; });
+
+// A library name the system would not open as written (at a zero byte the
+// name ends; no file of the game's data holds another control byte) is
+// refused and named before anything is opened or kept. A file by the whole
+// name, or by the name up to its zero byte, is there and is not read.
+struct ControlByteCase {
+    const char* name;
+    std::string library;
+    std::string fileThere;
+    std::string shown;
+};
+
+const ControlByteCase controlByteCases[] = {
+    {"ZeroByte", std::string("full.mtl\0" "7.mtl", 14), "full.mtl", "full.mtl\\x007.mtl", },
+    {"Escape", "red\x1b[31m.mtl", "red\x1b[31m.mtl", "red\\x1b[31m.mtl"},
+    {"Delete", "a\x7f.mtl", "a\x7f.mtl", "a\\x7f.mtl"},
+    {"Tab", "a\tb.mtl", "a\tb.mtl", "a\\x09b.mtl"},
+    {"CarriageReturn", "a\rb.mtl", "a\rb.mtl", "a\\x0db.mtl"},
+};
+
+class LibraryNameWithAControlByte : public ObjCost, public testing::WithParamInterface<ControlByteCase> {};
+
+TEST_P(LibraryNameWithAControlByte, IsRefusedBeforeAnythingIsOpened)
+{
+    const ControlByteCase& c = GetParam();
+    write(c.fileThere, "newmtl found\n");
+    // Named again and again, with another ending each time: every line is
+    // refused on its own bytes.
+    std::string names;
+    for (int k = 0; k < 3; ++k)
+        names += "mtllib " + c.library + std::string(size_t(k), 'x') + "\n";
+    ASSERT_TRUE(load("t.obj", "mtllib " + c.library + "\n" + names + positions + "usemtl found\nf 1 2 3\n"));
+    EXPECT_TRUE(loader.materials.empty());
+    EXPECT_EQ(log.find("[OBJ] find materials in"), std::string::npos) << log;
+    const std::string line = "[OBJ] Could not read material library '" + (dir / "").string() + c.shown +
+                             "': its name holds the control byte " + c.shown.substr(c.shown.find("\\x"), 4) +
+                             "; the model keeps default materials\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+
+    std::string why;
+    EXPECT_FALSE(loader.readMaterialLibrary((dir / c.library).string(), &why));
+    EXPECT_EQ(why, "its name holds the control byte " + c.shown.substr(c.shown.find("\\x"), 4));
+    EXPECT_TRUE(loader.materials.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LibraryNameWithAControlByte, testing::ValuesIn(controlByteCases),
+                         [](const testing::TestParamInfo<ControlByteCase>& test) { return test.param.name; });
+
+// A name that leads to no library is kept as written, not as the file it
+// would be: another name that reaches the library still reads it.
+TEST_F(ObjCost, AMissingNameDoesNotHideALaterNameOfTheSameLibrary)
+{
+    write("lib.mtl", "newmtl found\nKd 1 0 0\n");
+    const std::string names = "mtllib nodir/../lib.mtl\nmtllib lib.mtl\nmtllib ./lib.mtl\n";
+    ASSERT_TRUE(load("t.obj", names + positions + "usemtl found\nf 1 2 3\n"));
+    EXPECT_NE(log.find("[OBJ] Could not read material library '" + (dir / "nodir/../lib.mtl").string() +
+                       "': it is missing; the model keeps default materials\n"),
+              std::string::npos)
+        << log;
+    ASSERT_EQ(loader.materials.size(), 1u);
+    ASSERT_EQ(loader.meshes.size(), 1u);
+    EXPECT_EQ(loader.meshes[0].material.name, "found");
+    EXPECT_EQ(log.find("No material"), std::string::npos) << log;
+    // The same file by another name is not looked at again.
+    EXPECT_EQ(log.find("[OBJ] find materials in: " + (dir / "./lib.mtl").string()), std::string::npos) << log;
+}
+
+// A model looks at no more than kMostModelLibraryNames different library
+// names; the rest are passed over, said once.
+TEST_F(ObjCost, AModelLooksAtABoundedNumberOfLibraryNames)
+{
+    write("lib.mtl", "newmtl found\n");
+    std::string names;
+    for (size_t k = 0; k < objl::kMostModelLibraryNames; ++k)
+        names += "mtllib missing" + std::to_string(k) + ".mtl\nmtllib missing0.mtl\n";
+    names += repeated("mtllib lib.mtl\nmtllib other.mtl\n", 100);
+    ASSERT_TRUE(load("t.obj", names + positions + "f 1 2 3\n"));
+    EXPECT_TRUE(loader.materials.empty());
+    size_t looked = 0;
+    for (size_t at = log.find("[OBJ] find materials in: "); at != std::string::npos;
+         at = log.find("[OBJ] find materials in: ", at + 1))
+        ++looked;
+    EXPECT_EQ(looked, objl::kMostModelLibraryNames);
+    const std::string notice = "[OBJ] More than 64 material library names in '" + (dir / "t.obj").string() +
+                               "': the rest are passed over\n";
+    const size_t at = log.find(notice);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() - 1000);
+    EXPECT_EQ(log.find(notice, at + 1), std::string::npos);
+}
+
+// Names kept from a model and its library are cut to kMostNameBytes between
+// whole characters; the cut is said once a file, and a name cut alike in
+// the model and the library still finds its material.
+struct KeptNameCase {
+    const char* name;
+    std::string text;
+    std::string kept;
+};
+
+std::vector<KeptNameCase> keptNameCases()
+{
+    const std::string bound(objl::kMostNameBytes, 'a');
+    return {
+        {"AtTheBound", bound, bound},
+        {"OneByteOver", bound + "b", bound},
+        {"Megabyte", bound + std::string(1000000, 'b'), bound},
+        // A two-byte character across the bound is left out whole.
+        {"CharacterAcrossTheBound", bound.substr(1) + "\xC3\xA9" + "cd", bound.substr(1)},
+    };
+}
+
+class KeptName : public ObjCost, public testing::WithParamInterface<KeptNameCase> {};
+
+TEST_P(KeptName, IsCutToTheBoundAndTheCutIsSaidOnceAFile)
+{
+    const KeptNameCase& c = GetParam();
+    const std::string n = c.text;
+    write("lib.mtl", "newmtl " + n + "\nmap_Ka " + n + "\nmap_Kd " + n + "\nmap_Ks " + n + "\nmap_Ns " + n +
+                         "\nmap_d " + n + "\nmap_bump " + n + "\n");
+    ASSERT_TRUE(load("t.obj", "mtllib lib.mtl\no " + n + "\n" + positions + "f 1 2 3\nusemtl " + n +
+                                  "\nf 1 2 3\ng " + n + "\nf 1 2 3\n"));
+    ASSERT_EQ(loader.meshes.size(), 3u);
+    // The section closed by a material change carries the suffix.
+    EXPECT_EQ(loader.meshes[0].name, c.kept + "_2");
+    EXPECT_EQ(loader.meshes[1].name, c.kept);
+    EXPECT_EQ(loader.meshes[2].name, c.kept);
+    ASSERT_EQ(loader.materials.size(), 1u);
+    const objl::Material& m = loader.meshes[0].material;
+    for (const std::string* field : {&m.name, &m.map_Ka, &m.map_Kd, &m.map_Ks, &m.map_Ns, &m.map_d, &m.map_bump})
+        EXPECT_EQ(*field, c.kept);
+    const bool cut = c.text.size() > objl::kMostNameBytes;
+    const std::string length = std::to_string(c.text.size());
+    EXPECT_EQ(log.find("[OBJ] Warning: 3 names in '" + (dir / "t.obj").string() +
+                       "' are longer than 256 bytes and kept cut to them (first at line 2, of " + length + " bytes)\n") !=
+                  std::string::npos,
+              cut)
+        << log.substr(0, 3000);
+    EXPECT_EQ(log.find("[OBJ] Warning: 7 names in '" + (dir / "lib.mtl").string() +
+                       "' are longer than 256 bytes and kept cut to them (first at line 1, of " + length + " bytes)\n") !=
+                  std::string::npos,
+              cut)
+        << log.substr(0, 3000);
+    if (!cut) {
+        EXPECT_EQ(log.find("kept cut"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, KeptName, testing::ValuesIn(keptNameCases()),
+                         [](const testing::TestParamInfo<KeptNameCase>& test) { return test.param.name; });
+
+// Each section keeps its name, its material's name and a copy of its
+// material: with long names those copies are of the cut names, so that a
+// long name does not cost as much again for every section.
+TEST_F(ObjCost, ALongNameIsNotCopiedIntoEverySection)
+{
+    const std::string n(100000, 'n');
+    const size_t sections = 200;
+    write("lib.mtl", "newmtl m\nmap_Kd " + n + "\nmap_bump " + n + "\n");
+    ASSERT_TRUE(load("t.obj", "mtllib lib.mtl\no " + n + "\n" + positions + repeated("usemtl m\nf 1 2 3\n", sections)));
+    ASSERT_EQ(loader.meshes.size(), sections);
+    size_t bytes = 0;
+    for (const objl::Mesh& mesh : loader.meshes) {
+        const objl::Material& m = mesh.material;
+        for (const std::string* s : {&mesh.name, &m.name, &m.map_Ka, &m.map_Kd, &m.map_Ks, &m.map_Ns, &m.map_d,
+                                     &m.map_bump})
+            bytes += s->capacity();
+    }
+    EXPECT_LT(bytes, sections * 8 * (objl::kMostNameBytes + 32));
+}
 
 } // namespace

@@ -170,6 +170,17 @@ int positionCount(const std::string& obj) {
     return count;
 }
 
+// Appends to a model in the copy of assets/ (with a small window): the text
+// made for it from the number of its positions.
+std::function<void(const TempAssets&)> extendModel(const std::string& file, std::function<std::string(int)> extra) {
+    return [file, extra](const TempAssets& a) {
+        a.writeSettings(kSmallWindow);
+        const fs::path path = a.assets() / file;
+        const std::string obj = readFile(path);
+        writeFile(path, obj + extra(positionCount(obj) + 1));
+    };
+}
+
 // One face of `corners` corners round the model's top: a star whose every
 // other corner turns back.
 std::string starFace(int firstPosition, int corners) {
@@ -292,16 +303,6 @@ std::vector<BadInputCase> cases() {
     const std::function<std::string()> missing;
     const auto junk = [](std::size_t size) { return [size] { return garbage(size); }; };
     const std::string settingsGone = "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
-    // Appends to a model in the copy of assets/: the text made for it from
-    // the number of its positions.
-    const auto extendModel = [](const std::string& file, std::function<std::string(int)> extra) {
-        return [file, extra](const TempAssets& a) {
-            a.writeSettings(kSmallWindow);
-            const fs::path path = a.assets() / file;
-            const std::string obj = readFile(path);
-            writeFile(path, obj + extra(positionCount(obj) + 1));
-        };
-    };
     const auto withinLimits = [](std::chrono::seconds firstFrame, std::uint64_t bytes, BadInputCase c) {
         c.firstFrameWithin = firstFrame;
         c.mostResidentBytes = bytes;
@@ -554,7 +555,7 @@ std::vector<BadInputCase> cases() {
         // A library is looked at once a model, also when it was refused.
         withinLimits(kFirstFrameWithin, kMostResidentBytes,
                      {"LibraryOfTooManyMaterialsNamed5000Times",
-                      [extendModel](const TempAssets& a) {
+                      [](const TempAssets& a) {
                           writeFile(a.assets() / "objects/ball.mtl", repeated("newmtl a\n", 65537));
                           extendModel("objects/ball.obj", [](int) { return repeated("mtllib ball.mtl\n", 5000); })(a);
                       },
@@ -564,7 +565,7 @@ std::vector<BadInputCase> cases() {
         // Once a model has all the materials it may, a missing library is
         // still called missing.
         {"MissingLibraryOfAModelFullOfMaterials",
-         [extendModel](const TempAssets& a) {
+         [](const TempAssets& a) {
              writeFile(a.assets() / "objects/ball.mtl", repeated("newmtl a\n", 65536));
              extendModel("objects/ball.obj", [](int) { return std::string("mtllib nothing.mtl\n"); })(a);
          },
@@ -596,7 +597,7 @@ std::vector<BadInputCase> cases() {
                       {}}),
         // Files named in a model are read only inside assets/.
         {"MaterialLibraryByAbsolutePath",
-         [extendModel](const TempAssets& a) {
+         [](const TempAssets& a) {
              writeFile(a.dir() / "outside.mtl", "newmtl ball\n");
              extendModel("objects/ball.obj", [&a](int) { return "mtllib " + (a.dir() / "outside.mtl").string() + "\n"; })(a);
          },
@@ -604,7 +605,7 @@ std::vector<BadInputCase> cases() {
          {"[OBJ] Could not read material library '/", "/outside.mtl': it is an absolute path, and only files inside "
           "'assets' are read; the model keeps default materials\n"}},
         {"MaterialLibraryOutsideTheAssets",
-         [extendModel](const TempAssets& a) {
+         [](const TempAssets& a) {
              fs::create_directories(a.dir() / "outside");
              writeFile(a.dir() / "outside/x.mtl", "newmtl ball\n");
              extendModel("objects/ball.obj", [](int) { return std::string("mtllib ../../outside/x.mtl\n"); })(a);
@@ -898,14 +899,6 @@ INSTANTIATE_TEST_SUITE_P(NamesAndSettings, BadInput, testing::ValuesIn(namesAndS
 // or read one outside assets/ through a link: each is named or cut, and the
 // game plays on.
 std::vector<BadInputCase> modelNameCases() {
-    const auto extendModel = [](const std::string& file, std::function<std::string(int)> extra) {
-        return [file, extra](const TempAssets& a) {
-            a.writeSettings(kSmallWindow);
-            const fs::path path = a.assets() / file;
-            const std::string obj = readFile(path);
-            writeFile(path, obj + extra(positionCount(obj) + 1));
-        };
-    };
     // A triangle of its own, then `count` material sections of it.
     const auto sections = [](int first, const std::string& material, int count) {
         const std::string f = "f " + std::to_string(first) + " " + std::to_string(first + 1) + " " +
@@ -922,7 +915,7 @@ std::vector<BadInputCase> modelNameCases() {
     };
     BadInputCase zeroByte{
         "LibraryNamedWithAZeroByte200Times",
-        [extendModel](const TempAssets& a) {
+        [](const TempAssets& a) {
             // 64 MiB: a few materials and a long comment.
             writeFile(a.assets() / "objects/full.mtl",
                       "newmtl ball\nKd 1 1 1\nnewmtl other\n" + repeated("# " + std::string(1021, 'c') + "\n", 65536));
@@ -952,7 +945,7 @@ std::vector<BadInputCase> modelNameCases() {
 
     BadInputCase textureName{
         "TextureNameOfFortyEightMegabytesIn24Sections",
-        [extendModel, sections](const TempAssets& a) {
+        [sections](const TempAssets& a) {
             writeFile(a.assets() / "objects/long.mtl", "newmtl long\nmap_Kd " + std::string(48'000'000, 't') + "\n");
             extendModel("objects/test.obj",
                         [sections](int first) { return "mtllib long.mtl\n" + sections(first, "long", 24); })(a);
@@ -977,7 +970,7 @@ std::vector<BadInputCase> modelNameCases() {
     // assets/objects/d is a link to assets/objects: as written the name
     // stays inside assets/, the file the system finds does not.
     BadInputCase throughALink{"LibraryOutsideTheAssetsThroughALink",
-                              [extendModel](const TempAssets& a) {
+                              [](const TempAssets& a) {
                                   writeFile(a.dir() / "outside.mtl", "newmtl ball\n");
                                   fs::create_directory_symlink(".", a.assets() / "objects/d");
                                   extendModel("objects/ball.obj",

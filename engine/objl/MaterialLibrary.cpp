@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/objl/ObjFileLoader.h"
 #include "engine/objl/ObjParse.h"
@@ -87,41 +88,27 @@ bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* re
     // A library adds a material at least: once the model has as many as it
     // may, later libraries are not even opened.
     const size_t before = materials.size();
+    const auto refuse = [&](std::string why) {
+        if (refusal)
+            *refusal = std::move(why);
+        return false;
+    };
     const auto tooMany = [&] {
-        if (refusal)
-            *refusal = (before == 0 ? "it has more than " : "it brings the model's materials to more than ") +
-                       std::to_string(kMostModelMaterials) + " materials";
-        return false;
+        return refuse((before == 0 ? "it has more than " : "it brings the model's materials to more than ") +
+                      std::to_string(kMostModelMaterials) + " materials");
     };
-    const auto missing = [&] {
-        if (refusal)
-            *refusal = "it is missing";
-        return false;
-    };
-    if (!parse::hasSuffix(path, ".mtl")) {
-        if (refusal)
-            *refusal = "its name does not end in .mtl";
-        return false;
-    }
+    if (!parse::hasSuffix(path, ".mtl"))
+        return refuse("its name does not end in .mtl");
     // The system would open another name than the one given, or none.
     const size_t control = parse::firstControlByte(path);
-    if (control != std::string::npos) {
-        if (refusal)
-            *refusal = "its name holds the control byte " + printableText(path.substr(control, 1));
-        return false;
-    }
-    if (before >= kMostModelMaterials) {
-        return dataFileMissing(path) ? missing() : tooMany();
-    }
+    if (control != std::string::npos)
+        return refuse("its name holds the control byte " + printableText(path.substr(control, 1)));
+    if (before >= kMostModelMaterials)
+        return dataFileMissing(path) ? refuse("it is missing") : tooMany();
     std::string text;
     std::string why;
-    if (!readDataFile(path, kModelFileLimit, text, &why)) {
-        if (why.empty())
-            return missing();
-        if (refusal)
-            *refusal = why;
-        return false;
-    }
+    if (!readDataFile(path, kModelFileLimit, text, &why))
+        return refuse(why.empty() ? "it is missing" : why);
 
     Material tempMaterial;
     bool materialSeen = false;

@@ -23,12 +23,16 @@ LP_NUM_THREADS=0 xvfb-run -a -s "-screen 0 1280x1024x24" \
 # UndefinedBehaviorSanitizer and LeakSanitizer in a tree of their own. Any
 # report fails the test that caused it. Leaks inside the OpenGL driver, the X
 # libraries, GLFW or FreeType are suppressed by tests/sanitizer/lsan.supp.
+# intercept_tls_get_addr=0: GCC 12's LeakSanitizer can mistake a loaded
+# library's thread-local block (the OpenGL driver has one) for an old glibc's
+# and crash scanning from a bogus address after every test passed; the test
+# LeakCheckSurvivesALibraryThreadBlockAtAPageStart shows it.
 # TAVIX_NO_SANITIZE=1 skips this step.
 if [ -z "${TAVIX_NO_SANITIZE:-}" ]; then
   cmake -S . -B build-asan -DTAVIX_SANITIZE=ON -DTAVIX_BUILD_TESTS=ON -DTAVIX_BUILD_BENCH=OFF \
     -DTAVIX_FUZZ=OFF >/dev/null
   cmake --build build-asan -j"$jobs"
-  ASAN_OPTIONS="detect_leaks=1" \
+  ASAN_OPTIONS="detect_leaks=1:intercept_tls_get_addr=0" \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     xvfb-run -a -s "-screen 0 1280x1024x24" \

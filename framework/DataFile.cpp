@@ -57,9 +57,50 @@ ssize_t readSome(int fd, void* out, std::size_t count) {
     }
 }
 
+// Opens path one folder at a time from where it starts, following no
+// symbolic link on the way or at its end: what is opened is at exactly that
+// path. -1 with errno set when it cannot be.
+int openWithoutLinks(const std::string& path, int flags) {
+    int folder = AT_FDCWD;
+    if (!path.empty() && path[0] == '/') {
+        folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            return -1;
+        }
+    }
+    int fd = -1;
+    for (std::size_t begin = 0; begin <= path.size();) {
+        std::size_t end = path.find('/', begin);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() && end < path.size()) {
+            continue;
+        }
+        const bool last = end == path.size();
+        // A link in the folders fails O_DIRECTORY with O_NOFOLLOW; at the
+        // end, O_NOFOLLOW alone fails it.
+        fd = ::openat(folder, part.empty() ? "." : part.c_str(),
+                      last ? flags | O_NOFOLLOW : O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        if (folder != AT_FDCWD) {
+            ::close(folder);
+        }
+        errno = error;
+        if (fd < 0 || last) {
+            break;
+        }
+        folder = fd;
+        fd = -1;
+    }
+    return fd;
+}
+
 } // namespace
 
-DataFile::DataFile(const std::string& path, std::uint64_t limit) : limit_(limit) {
+DataFile::DataFile(const std::string& path, std::uint64_t limit, Links links) : limit_(limit) {
     // The system would open the name only up to its first zero byte: another file.
     if (path.find('\0') != std::string::npos) {
         fail("its name holds a zero byte");
@@ -67,17 +108,27 @@ DataFile::DataFile(const std::string& path, std::uint64_t limit) : limit_(limit)
     }
     // O_NONBLOCK: opening a FIFO does not wait for a writer. What the
     // descriptor is decides whether it is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = links == Links::Followed ? ::open(path.c_str(), flags) : openWithoutLinks(path, flags);
     if (fd < 0) {
         const int error = errno;
         missing_ = meansMissing(error);
-        fail(missing_ ? "there is no such file" : cannot("opened", error));
+        if (links == Links::Refused && (error == ELOOP || error == ENOTDIR)) {
+            missing_ = false;
+            fail("its path changed while it was opened: a symbolic link or a file now stands in it");
+        } else {
+            fail(missing_ ? "there is no such file" : cannot("opened", error));
+        }
         return;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         fail(cannot("opened", errno));
-    } else if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    identity_ = FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+    if (!S_ISREG(info.st_mode)) {
         fail(kindProblem(info.st_mode));
     } else if (std::uint64_t(info.st_size) > limit) {
         fail(tooLarge(limit));
@@ -172,6 +223,17 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
 bool dataFileMissing(const std::string& path) {
     struct stat info {};
     return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) != 0 && meansMissing(errno);
+}
+
+std::string fileKindProblem(const std::string& path) {
+    struct stat info {};
+    if (path.find('\0') != std::string::npos) {
+        return "its name holds a zero byte";
+    }
+    if (::stat(path.c_str(), &info) != 0) {
+        return meansMissing(errno) ? "there is no such file" : cannot("looked at", errno);
+    }
+    return S_ISREG(info.st_mode) ? std::string() : kindProblem(info.st_mode);
 }
 
 std::size_t characterBoundary(std::string_view text, std::size_t limit) {

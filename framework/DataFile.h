@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,17 @@ inline constexpr std::uint64_t kModelFileLimit = std::uint64_t(256) << 20;
 inline constexpr std::uint64_t kTextureFileLimit = std::uint64_t(256) << 20;
 inline constexpr std::uint64_t kFontFileLimit = std::uint64_t(64) << 20;
 
+// Which file a data file is, whatever name reached it: hard links, symbolic
+// links and other spellings of one file have one identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator<(const FileIdentity& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
 // One data file of the game, opened for reading. Only a regular file of at
 // most limit bytes is kept open; a directory, FIFO, device or socket (also
 // behind a symbolic link) is refused without waiting, so that no file in
@@ -20,7 +32,12 @@ inline constexpr std::uint64_t kFontFileLimit = std::uint64_t(64) << 20;
 // zero byte is refused: the system would open the name before it.
 class DataFile {
 public:
-    DataFile(const std::string& path, std::uint64_t limit);
+    // How the path is followed. Links::Refused opens exactly the path given,
+    // as a path already resolved and checked reads: a symbolic link found in
+    // it (put there since it was checked) refuses the file.
+    enum class Links { Followed, Refused };
+
+    DataFile(const std::string& path, std::uint64_t limit, Links links = Links::Followed);
     ~DataFile();
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
@@ -33,6 +50,9 @@ public:
     [[nodiscard]] const std::string& problem() const { return problem_; }
     // The file's size when it was opened.
     [[nodiscard]] std::uint64_t size() const { return size_; }
+    // The file that was opened, also when it was then refused for its kind
+    // or size; none when nothing was opened.
+    [[nodiscard]] const std::optional<FileIdentity>& identity() const { return identity_; }
 
     // Reads exactly count bytes from where the last read ended. False, with
     // problem() set, when the file ends before or cannot be read.
@@ -50,6 +70,7 @@ private:
     std::uint64_t size_ = 0;
     std::uint64_t limit_ = 0;
     std::uint64_t consumed_ = 0;
+    std::optional<FileIdentity> identity_;
     std::string problem_;
 };
 
@@ -62,6 +83,11 @@ private:
 // Whether a data file is missing as DataFile::missing() tells it, found
 // without opening the file.
 [[nodiscard]] bool dataFileMissing(const std::string& path);
+
+// Why what is at path is not a data file the game reads, told without
+// opening it: its kind as DataFile names it ("it is a device, not a regular
+// file"), or why it cannot be looked at; empty for a regular file.
+[[nodiscard]] std::string fileKindProblem(const std::string& path);
 
 // Where text of at most limit bytes ends without splitting a UTF-8
 // character: limit, or up to three bytes before it; the whole text when it

@@ -83,32 +83,50 @@ bool applyStatement(Material& m, std::string_view token, std::string_view value,
 
 } // namespace
 
+std::string ObjFileLoader::libraryNameProblem(std::string_view path)
+{
+    // The system would open another name than the one given, or none.
+    const size_t control = parse::firstControlByte(path);
+    if (control != std::string::npos)
+        return "its name holds the control byte " + printableText(path.substr(control, 1));
+    if (!parse::hasSuffix(path, ".mtl"))
+        return "its name does not end in .mtl";
+    return "";
+}
+
 bool ObjFileLoader::readMaterialLibrary(const std::string& path, std::string* refusal)
 {
+    const std::string why = libraryNameProblem(path);
+    if (!why.empty()) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    }
+    DataFile file(path, kModelFileLimit);
+    return readMaterialLibrary(file, path, refusal);
+}
+
+bool ObjFileLoader::readMaterialLibrary(DataFile& file, const std::string& path, std::string* refusal)
+{
     // A library adds a material at least: once the model has as many as it
-    // may, later libraries are not even opened.
+    // may, later libraries are not read.
     const size_t before = materials.size();
     const auto refuse = [&](std::string why) {
         if (refusal)
             *refusal = std::move(why);
         return false;
     };
+    if (!file.isOpen())
+        return refuse(file.missing() ? "it is missing" : file.problem());
     const auto tooMany = [&] {
         return refuse((before == 0 ? "it has more than " : "it brings the model's materials to more than ") +
                       std::to_string(kMostModelMaterials) + " materials");
     };
-    if (!parse::hasSuffix(path, ".mtl"))
-        return refuse("its name does not end in .mtl");
-    // The system would open another name than the one given, or none.
-    const size_t control = parse::firstControlByte(path);
-    if (control != std::string::npos)
-        return refuse("its name holds the control byte " + printableText(path.substr(control, 1)));
     if (before >= kMostModelMaterials)
-        return dataFileMissing(path) ? refuse("it is missing") : tooMany();
+        return tooMany();
     std::string text;
-    std::string why;
-    if (!readDataFile(path, kModelFileLimit, text, &why))
-        return refuse(why.empty() ? "it is missing" : why);
+    if (!file.readRest(text))
+        return refuse(file.problem());
 
     Material tempMaterial;
     bool materialSeen = false;

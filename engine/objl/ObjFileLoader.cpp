@@ -1,7 +1,6 @@
 #include "engine/objl/ObjFileLoader.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -203,17 +202,12 @@ std::string pathOutsideData(const std::string& modelPath, std::string_view name,
     return "";
 }
 
-// The path the system resolves, every link followed; empty when it cannot.
+// The path the system resolves, every link followed; empty when it cannot,
+// with errno set.
 std::string resolvedPath(const std::string& path)
 {
     char resolved[PATH_MAX];
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Whether the resolved path is the resolved folder or lies in it.
@@ -262,7 +256,7 @@ private:
     void leaveOut(size_t lineNumber, size_t cornerCount, const std::string& reason);
     void useMaterial(std::string_view line, size_t lineNumber);
     void materialLibrary(std::string_view line);
-    [[nodiscard]] bool insideData(const std::string& realPath, const std::string& root);
+    [[nodiscard]] std::string whereItLeads(const std::string& realPath, const std::string& root);
     void closeMesh(const std::string& meshName);
     [[nodiscard]] bool meshHasGeometry() const;
     [[nodiscard]] bool mayLog();
@@ -292,11 +286,12 @@ private:
     std::vector<Vertex> vVerts;
     std::vector<uint32_t> iIndices;
     uint64_t clippingWorkLeft = kMostModelClippingWork;
-    // Every material library the model has looked at, read or refused, by
-    // the path the system resolves it to: each file is looked at once.
-    std::set<std::string> libraries;
-    // Every name of a library the model has looked at, as written: a name
-    // written again is passed over, and so is a new name past the most.
+    // Every material library file the model has read, or refused for what
+    // it is or holds: each file is looked at once, by whatever name.
+    std::set<FileIdentity> libraries;
+    // Every name of a library the model has looked for on the disk, as
+    // written: a name written again is passed over, and so is a new name
+    // past the most.
     std::set<std::string, std::less<>> libraryNames;
     bool libraryNamesCut = false;
     // The resolved folder that libraries must lie in, and the model's own
@@ -446,24 +441,25 @@ void ObjReader::materialLibrary(std::string_view line)
                       << loggedName(!name.empty() && name.front() == '/' ? name : std::string_view(pathtomat))
                       << "': " << why << "; the model keeps default materials" << std::endl;
     };
+    const auto notRead = [&](const std::string& why) {
+        if (mayLog())
+            std::cout << "[OBJ] Could not read material library '" << loggedName(pathtomat) << "': " << why
+                      << "; the model keeps default materials" << std::endl;
+    };
 
-    // A name the system would not open as it is written is refused before
-    // anything is looked at or kept: at its first zero byte the name would
-    // end, and no file of the game's data holds another control byte.
-    const size_t control = parse::firstControlByte(name);
-    if (control != std::string_view::npos) {
-        refuse("its name holds the control byte " + printableText(name.substr(control, 1)));
-        return;
-    }
-    if (pathtomat.size() >= PATH_MAX) {
-        refuse("its path is " + std::to_string(pathtomat.size()) + " bytes long, more than the " +
-               std::to_string(PATH_MAX - 1) + " a path may have");
-        return;
-    }
+    // A name refused by its text (a control byte, at which the system would
+    // end the name, the wrong ending, a path too long, a place outside the
+    // data) is refused before anything is looked at, and nothing of it is
+    // kept: it hides no other name.
+    std::string why = ObjFileLoader::libraryNameProblem(name);
+    if (why.empty() && pathtomat.size() >= PATH_MAX)
+        why = "its path is " + std::to_string(pathtomat.size()) + " bytes long, more than the " +
+              std::to_string(PATH_MAX - 1) + " a path may have";
     std::string root;
-    const std::string outside = pathOutsideData(path_, name, root);
-    if (!outside.empty()) {
-        refuse(outside);
+    if (why.empty())
+        why = pathOutsideData(path_, name, root);
+    if (!why.empty()) {
+        refuse(why);
         return;
     }
     // A name written again adds nothing new: whether it was read or refused,
@@ -479,40 +475,60 @@ void ObjReader::materialLibrary(std::string_view line)
         return;
     }
     libraryNames.emplace(name);
-    // A library is known by the file the system finds. A name that finds
-    // none is kept only as written, so that another name may still reach
-    // the library; a file found is looked at once, by whatever name.
-    // What is no regular file (a link to a device, say) is refused by its
-    // kind, as every data file is, without being read.
+
+    // Where the name leads, every link followed, decides; a path that cannot
+    // be made is refused, not read unchecked.
+    errno = 0;
     const std::string real = resolvedPath(pathtomat);
-    if (!real.empty()) {
-        if (isRegularFile(real) && !insideData(real, root)) {
-            refuse("it leads outside '" + loggedName(root) + "' through a symbolic link");
-            return;
+    if (real.empty()) {
+        const int error = errno != 0 ? errno : EINVAL;
+        if (error != ENOENT && error != ENOTDIR) {
+            refuse(std::string("where it leads cannot be told: ") + std::strerror(error));
+        } else if (mayLog()) {
+            std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
+            notRead("it is missing");
         }
-        if (!libraries.insert(real).second)
-            return;
+        return;
     }
+    why = whereItLeads(real, root);
+    if (!why.empty()) {
+        refuse(why);
+        return;
+    }
+    // The file read is the one checked: the resolved path is opened as it
+    // is, following no link. Each file is looked at once, by whatever name
+    // (hard links too), once read or refused for what it is.
+    DataFile file(real, kModelFileLimit, DataFile::Links::Refused);
+    if (file.identity() && !libraries.insert(*file.identity()).second)
+        return;
     if (mayLog())
         std::cout << std::endl << "[OBJ] find materials in: " << loggedName(pathtomat) << std::endl;
     std::string refusal;
-    if (!loader_.readMaterialLibrary(pathtomat, &refusal) && mayLog())
-        std::cout << "[OBJ] Could not read material library '" << loggedName(pathtomat) << "': " << refusal
-                  << "; the model keeps default materials" << std::endl;
+    if (!loader_.readMaterialLibrary(file, pathtomat, &refusal))
+        notRead(refusal);
 }
 
-// A library must lie, once every link is followed, inside the resolved
-// data folder or inside the model's own resolved folder (which is the data
-// folder's, unless a link takes the model's folder elsewhere).
-bool ObjReader::insideData(const std::string& realPath, const std::string& root)
+// Empty when the library, once every link is followed, lies inside the
+// resolved data folder or inside the model's own resolved folder (which is
+// the data folder's, unless a link takes the model's folder elsewhere);
+// else why it is refused. What lies outside is never opened: it is told by
+// its kind without that.
+std::string ObjReader::whereItLeads(const std::string& realPath, const std::string& root)
 {
+    const size_t slash = path_.rfind('/');
+    const std::string modelFolder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
     if (!foldersResolved) {
         foldersResolved = true;
         realRoot = resolvedPath(root);
-        const size_t slash = path_.rfind('/');
-        realModelFolder = resolvedPath(slash == std::string::npos ? "." : path_.substr(0, slash + 1));
+        realModelFolder = resolvedPath(modelFolder);
     }
-    return within(realPath, realRoot) || within(realPath, realModelFolder);
+    if (within(realPath, realRoot) || within(realPath, realModelFolder))
+        return "";
+    if (realRoot.empty() || realModelFolder.empty())
+        return "where it leads cannot be told: the folder '" + loggedName(realRoot.empty() ? root : modelFolder) +
+               "' cannot be resolved";
+    const std::string kind = fileKindProblem(realPath);
+    return !kind.empty() ? kind : "it leads outside '" + loggedName(root) + "' through a symbolic link";
 }
 
 bool ObjReader::meshHasGeometry() const

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/objl/Vector.h"
+
+class DataFile;
 
 namespace objl {
 
@@ -89,10 +92,16 @@ public:
     // corners on one line) are left out.
     bool readObjFile(const std::string& path, std::string* refusal = nullptr);
     // Appends the materials of one ".mtl" file; false when it cannot be read,
-    // with refusal as for readObjFile. A path holding a control byte (0x00 to
-    // 0x1F, 0x7F) is refused without being opened. A library that would bring the
-    // materials beyond kMostModelMaterials adds none.
+    // with refusal as for readObjFile. A path refused by libraryNameProblem
+    // is not opened. A library that would bring the materials beyond
+    // kMostModelMaterials adds none.
     bool readMaterialLibrary(const std::string& path, std::string* refusal = nullptr);
+    // The same for a library already opened; path is its name in messages.
+    bool readMaterialLibrary(DataFile& file, const std::string& path, std::string* refusal = nullptr);
+    // Why a library name is refused by its text alone: a control byte (0x00
+    // to 0x1F, 0x7F), at which the system would end or change the name, or
+    // an ending other than ".mtl". Empty when it is not.
+    [[nodiscard]] static std::string libraryNameProblem(std::string_view path);
 
     // Turns one "f" line into its corner vertices, looked up in the lists read
     // so far; a corner equal to the one before it (or the last equal to the

@@ -140,9 +140,9 @@ bool parseInteger(std::string_view text, long long& value)
     return true;
 }
 
-bool hasSuffix(const std::string& path, std::string_view suffix)
+bool hasSuffix(std::string_view path, std::string_view suffix)
 {
-    return path.size() >= suffix.size() && std::string_view(path).substr(path.size() - suffix.size()) == suffix;
+    return path.size() >= suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
 }
 
 void MalformedLines::report(const std::string& path) const

@@ -42,7 +42,7 @@ size_t splitCorner(std::string_view corner, std::string_view* parts);
     return line;
 }
 
-[[nodiscard]] bool hasSuffix(const std::string& path, std::string_view suffix);
+[[nodiscard]] bool hasSuffix(std::string_view path, std::string_view suffix);
 
 // Calls handle(line, lineNumber) for every line, without its line feed or a
 // trailing carriage return. A last line without a line feed counts; a line

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "DeepPath.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,10 +39,7 @@ TempAssets::TempAssets() : dir_(makeTempDir("tavix-assets-")) {
     fs::copy(fs::path(TAVIX_SOURCE_DIR) / "assets", assets(), fs::copy_options::recursive);
 }
 
-TempAssets::~TempAssets() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
+TempAssets::~TempAssets() { removeTree(dir_); }
 
 void TempAssets::writeSettings(const std::string& text) const {
     std::ofstream(assets() / "settings.ini", std::ios::binary | std::ios::trunc) << text;

@@ -189,6 +189,55 @@ TEST_P(DataFileRead, ReadsRegularFilesWithinTheLimitAndRefusesTheRestWithoutWait
 INSTANTIATE_TEST_SUITE_P(Files, DataFileRead, testing::ValuesIn(fileCases()),
                          [](const testing::TestParamInfo<FileCase>& test) { return test.param.name; });
 
+// A path that was resolved and checked is opened exactly as it is: a link
+// or a file that stands in it since (a link swapped in between) refuses the
+// file. Every name of one file, hard links too, gives one identity.
+TEST(DataFile, OpensACheckedPathExactlyAndKnowsTheFileByItsIdentity) {
+    TempDir dir;
+    const fs::path& d = dir.path();
+    writeFile(d / "lib.mtl", kModel);
+    fs::create_directory(d / "real");
+    writeFile(d / "real/lib.mtl", kModel);
+    fs::create_directory_symlink("real", d / "linked");
+    fs::create_symlink("lib.mtl", d / "link.mtl");
+    fs::create_hard_link(d / "lib.mtl", d / "hard.mtl");
+    const std::string changed = "its path changed while it was opened: a symbolic link or a file now stands in it";
+    struct Row {
+        fs::path path;
+        bool open;
+        bool missing;
+        std::string problem;
+    };
+    const Row rows[] = {
+        {d / "lib.mtl", true, false, ""},
+        {d / "real/lib.mtl", true, false, ""},
+        {d / "./real/../hard.mtl", true, false, ""},
+        {d / "linked/lib.mtl", false, false, changed},
+        {d / "link.mtl", false, false, changed},
+        {d / "lib.mtl/inner.mtl", false, false, changed},
+        {d / "none.mtl", false, true, "there is no such file"},
+        {d / "real", false, false, "it is a directory, not a regular file"},
+    };
+    for (const Row& row : rows) {
+        const DataFile file(row.path.string(), kModelFileLimit, DataFile::Links::Refused);
+        EXPECT_EQ(file.isOpen(), row.open) << row.path;
+        EXPECT_EQ(file.missing(), row.missing) << row.path;
+        EXPECT_EQ(file.problem(), row.problem) << row.path;
+        // What was opened is known, also when it was refused for its kind.
+        EXPECT_EQ(file.identity().has_value(), row.open || row.path == d / "real") << row.path;
+    }
+    const auto identity = [](const fs::path& path) {
+        return DataFile(path.string(), kModelFileLimit).identity().value_or(FileIdentity{});
+    };
+    const FileIdentity lib = identity(d / "lib.mtl");
+    for (const char* name : {"hard.mtl", "link.mtl", "linked/../lib.mtl"}) {
+        const FileIdentity same = identity(d / name);
+        EXPECT_FALSE(same < lib || lib < same) << name;
+    }
+    const FileIdentity other = identity(d / "real/lib.mtl");
+    EXPECT_TRUE(other < lib || lib < other);
+}
+
 TEST(DataFile, ReadsPiecesInOrderAndTellsAnEarlyEndFromAnError) {
     TempDir dir;
     const fs::path path = writeFile(dir.path() / "file", "abcdef");

@@ -249,13 +249,19 @@ TEST_P(LoggedName, KeepsTheStartAndSaysHowMuchWasLeftOut)
 INSTANTIATE_TEST_SUITE_P(Names, LoggedName, testing::ValuesIn(nameCases()),
                          [](const testing::TestParamInfo<NameCase>& test) { return test.param.name; });
 
-// A library is looked at once a model, read or refused; the next model
+// A library is looked at once a model, read or refused, whatever names
+// reach its file (spellings, symbolic links, hard links); the next model
 // reads it again.
 TEST_F(ObjCost, ALibraryNamedAgainIsNotReadAgain)
 {
     write("kept.mtl", "newmtl a\nnewmtl b\n");
     write("refused.mtl", repeated("newmtl c\n", objl::kMostModelMaterials + 1));
-    const std::string names = repeated("mtllib refused.mtl\nmtllib kept.mtl\nmtllib ./kept.mtl\n", 1000);
+    std::filesystem::create_hard_link(dir / "kept.mtl", dir / "hard.mtl");
+    std::filesystem::create_hard_link(dir / "refused.mtl", dir / "hard-refused.mtl");
+    std::filesystem::create_symlink("kept.mtl", dir / "soft.mtl");
+    const std::string names = repeated("mtllib refused.mtl\nmtllib kept.mtl\nmtllib ./kept.mtl\nmtllib hard.mtl\n"
+                                       "mtllib soft.mtl\nmtllib hard-refused.mtl\n",
+                                       1000);
     ASSERT_TRUE(load("t.obj", names + positions + "f 1 2 3\n"));
     EXPECT_EQ(loader.materials.size(), 2u);
     const auto count = [&](const std::string& text) {
@@ -266,7 +272,7 @@ TEST_F(ObjCost, ALibraryNamedAgainIsNotReadAgain)
     };
     EXPECT_EQ(count("[OBJ] find materials in: "), 2u) << log.substr(0, 2000);
     EXPECT_EQ(count("refused.mtl': it has more than 65536 materials; the model keeps default materials\n"), 1u);
-    ASSERT_TRUE(load("u.obj", "mtllib kept.mtl\n" + std::string(positions) + "f 1 2 3\n"));
+    ASSERT_TRUE(load("u.obj", "mtllib hard.mtl\n" + std::string(positions) + "f 1 2 3\n"));
     EXPECT_EQ(loader.materials.size(), 4u);
 }
 
@@ -381,6 +387,11 @@ const LibraryPathCase libraryPathCases[] = {
     {"InAModelsFolderLinkedElsewhere", "assets/linked/t.obj", "lib.mtl", "", ""},
     {"BesideAModelsFolderLinkedElsewhere", "assets/linked/t.obj", "../lib.mtl", "assets/linked/../lib.mtl",
      "it leads outside 'assets' through a symbolic link"},
+    // assets/objects/deep.mtl reaches, by short hops of links, a file whose
+    // full path is longer than a path may be: where it lies cannot be
+    // told, and it is not read.
+    {"ThroughLinksToAPathTooLong", "assets/objects/t.obj", "deep.mtl", "assets/objects/deep.mtl",
+     "where it leads cannot be told: File name too long"},
 };
 
 class LibraryPath : public ObjCost, public testing::WithParamInterface<LibraryPathCase> {};
@@ -403,6 +414,8 @@ TEST_P(LibraryPath, IsReadOnlyInsideTheDataFolder)
     std::filesystem::create_symlink("../elsewhere", dir / "assets/linked");
     for (const char* at : {"lib.mtl", "assets/lib.mtl", "assets/objects/lib.mtl", "elsewhere/lib.mtl"})
         write(at, "newmtl found\n");
+    std::filesystem::create_symlink(tavixtest::makeFileBeyondPathMax(dir, "newmtl found\n"),
+                                    dir / "assets/objects/deep.mtl");
     const std::string text = "mtllib " + withDir(c.library) + "\n" + positions + "f 1 2 3\n";
     write(c.model, text);
     // Models under assets/ are named as the game names them, from the folder above.
@@ -477,24 +490,46 @@ TEST_P(LibraryNameWithAControlByte, IsRefusedBeforeAnythingIsOpened)
 INSTANTIATE_TEST_SUITE_P(Libraries, LibraryNameWithAControlByte, testing::ValuesIn(controlByteCases),
                          [](const testing::TestParamInfo<ControlByteCase>& test) { return test.param.name; });
 
-// A name that leads to no library is kept as written, not as the file it
-// would be: another name that reaches the library still reads it.
-TEST_F(ObjCost, AMissingNameDoesNotHideALaterNameOfTheSameLibrary)
+// A name that reads no library leaves no mark that hides another name of
+// it: one that finds no file is kept only as written, one refused by its
+// text not at all.
+struct HidingNameCase {
+    const char* name;
+    const char* library; // as the model names it first
+    const char* refusal;
+};
+
+const HidingNameCase hidingNameCases[] = {
+    {"Missing", "nodir/../lib.mtl", "it is missing"},
+    // lib.txt is a link to lib.mtl.
+    {"RefusedSpelling", "lib.txt", "its name does not end in .mtl"},
+    {"ControlByte", "lib.mtl\x1b", "its name holds the control byte \\x1b"},
+};
+
+class HidingName : public ObjCost, public testing::WithParamInterface<HidingNameCase> {};
+
+TEST_P(HidingName, DoesNotHideALaterNameOfTheSameLibrary)
 {
+    const HidingNameCase& c = GetParam();
     write("lib.mtl", "newmtl found\nKd 1 0 0\n");
-    const std::string names = "mtllib nodir/../lib.mtl\nmtllib lib.mtl\nmtllib ./lib.mtl\n";
+    std::filesystem::create_symlink("lib.mtl", dir / "lib.txt");
+    const std::string names = "mtllib " + std::string(c.library) + "\nmtllib lib.mtl\nmtllib ./lib.mtl\n";
     ASSERT_TRUE(load("t.obj", names + positions + "usemtl found\nf 1 2 3\n"));
-    EXPECT_NE(log.find("[OBJ] Could not read material library '" + (dir / "nodir/../lib.mtl").string() +
-                       "': it is missing; the model keeps default materials\n"),
+    EXPECT_NE(log.find("[OBJ] Could not read material library '" + printableText((dir / c.library).string()) +
+                       "': " + c.refusal + "; the model keeps default materials\n"),
               std::string::npos)
         << log;
     ASSERT_EQ(loader.materials.size(), 1u);
     ASSERT_EQ(loader.meshes.size(), 1u);
     EXPECT_EQ(loader.meshes[0].material.name, "found");
     EXPECT_EQ(log.find("No material"), std::string::npos) << log;
+    EXPECT_NE(log.find("[OBJ] find materials in: " + (dir / "lib.mtl").string()), std::string::npos) << log;
     // The same file by another name is not looked at again.
     EXPECT_EQ(log.find("[OBJ] find materials in: " + (dir / "./lib.mtl").string()), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, HidingName, testing::ValuesIn(hidingNameCases),
+                         [](const testing::TestParamInfo<HidingNameCase>& test) { return test.param.name; });
 
 // A model looks at no more than kMostModelLibraryNames different library
 // names; the rest are passed over, said once.

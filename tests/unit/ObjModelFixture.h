@@ -4,6 +4,7 @@
 // the OBJ loader, keeping what it printed and why it refused a model.
 
 #include "engine/objl/ObjFileLoader.h"
+#include "support/DeepPath.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { removeTree(dir); }
 
     std::string write(const std::string& name, const std::string& text) const
     {

@@ -34,10 +34,7 @@ std::uint64_t physicalMemoryBytes() {
 }
 
 void loadSettings(App& app) {
-    Settings settings = readSettingsFile(settingsPath);
-    // Before the window: a size this machine could not hold falls back
-    // before anything of that size is made.
-    (void)fitSizesToMemory(settings, kGameBaseBytes, kScreenTargetBytesPerPixel, physicalMemoryBytes());
+    const Settings settings = readSettingsFile(settingsPath);
     app.width = settings.width;
     app.height = settings.height;
     app.window_title = settings.title;
@@ -46,24 +43,51 @@ void loadSettings(App& app) {
     app.farPlane = settings.farPlane;
 }
 
-// The window is made before the driver's limits can be asked; a size it
-// cannot render into falls back to the default before anything is drawn.
-void fitWindowToDriver(App& app) {
+// The most pixels the driver can render into, in width and height: the
+// least of its texture, renderbuffer and viewport limits. Asked of a hidden
+// window of one pixel, made and closed before the game's window; 0 when it
+// cannot be made or tells nothing.
+int driverSizeLimit() {
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* probe = glfwCreateWindow(1, 1, "", nullptr, nullptr);
+    glfwDefaultWindowHints();
+    if (probe == nullptr) {
+        return 0;
+    }
+    GLFWwindow* current = glfwGetCurrentContext();
+    glfwMakeContextCurrent(probe);
     GLint textureSize = 0;
     GLint renderbufferSize = 0;
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferSize);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    const int limit = std::min({textureSize, renderbufferSize, viewport[0], viewport[1]});
+    glfwMakeContextCurrent(current);
+    glfwDestroyWindow(probe);
+    return std::max(0, std::min({textureSize, renderbufferSize, viewport[0], viewport[1]}));
+}
+
+// Before the window is made, nothing of the window is made at a size the
+// game cannot open: a size the machine's memory cannot hold, or one the
+// driver cannot draw, falls back to the default size, as one the window
+// system cannot hold did when it was read.
+void fitWindowSize(App& app) {
     Settings settings;
+    const Settings defaults;
     settings.width = app.width;
     settings.height = app.height;
-    if (limit > 0 && fitSizesToLimit(settings, limit)) {
-        app.width = settings.width;
-        app.height = settings.height;
-        glfwSetWindowSize(app.window, app.width, app.height);
+    // A size no larger than the default needs no asking: it is what a
+    // refused size falls back to.
+    if (!fitSizesToMemory(settings, kGameBaseBytes, kScreenTargetBytesPerPixel, physicalMemoryBytes()) &&
+        (settings.width > defaults.width || settings.height > defaults.height)) {
+        (void)fitSizesToLimit(settings, driverSizeLimit());
     }
+    app.width = settings.width;
+    app.height = settings.height;
 }
 
 int startupFailed(const std::string& message) {
@@ -162,6 +186,7 @@ int appStartup(App& app) {
     if (glfwInit() == GLFW_FALSE) {
         return startupFailed("Failed to initialize GLFW");
     }
+    fitWindowSize(app);
     if (!openWindow(app)) {
         return startupFailed("Failed to create window - GLFW");
     }
@@ -172,7 +197,6 @@ int appStartup(App& app) {
     if (!frameworkInit()) {
         return startupFailed("Failed to initialize tavix-framework");
     }
-    fitWindowToDriver(app);
 
     setGlState();
     buildShaders(app);

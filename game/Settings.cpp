@@ -30,6 +30,10 @@ void reject(const char* section, const char* key, const std::string& raw, const 
                 reason, fallback.c_str());
 }
 
+// Every size refused for being one the game cannot open falls back the same
+// way: the window opens at the default size.
+std::string defaultSize() { return std::to_string(defaults.width) + " x " + std::to_string(defaults.height); }
+
 std::string text(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -44,8 +48,9 @@ std::string rawValue(const INIReader& reader, const char* section, const char* k
 // Sizes are whole numbers in decimal, and the whole value must be the number:
 // "0640" is 640, while "0x280", "320px" or "1e309" is not taken for 0, 320 or
 // 1. A size of 0 is named and kept: no window can be made of it, and start-up
-// stops at the window.
-int readSize(const INIReader& reader, const char* key, const char* dimension, int fallback) {
+// stops at the window. A size larger than the window system holds sets
+// tooLarge: the window then falls back to the default size.
+int readSize(const INIReader& reader, const char* key, const char* dimension, int fallback, bool& tooLarge) {
     const std::string raw = rawValue(reader, "window", key);
     if (raw.empty()) {
         return fallback;
@@ -60,8 +65,12 @@ int readSize(const INIReader& reader, const char* key, const char* dimension, in
         reason = "not a whole number";
     } else if (value < 0) {
         reason = "it must not be negative";
-    } else if (value > INT_MAX || errno == ERANGE) {
-        reason = "it is far too large";
+    } else if (value > kWindowSystemSizeLimit || errno == ERANGE) {
+        const std::string why = "it is larger than the window system holds (" +
+                                std::to_string(kWindowSystemSizeLimit) + ")";
+        reject("window", key, raw, why.c_str(), defaultSize());
+        tooLarge = true;
+        return fallback;
     } else {
         if (value == 0) {
             std::printf("ERROR: Setting '%s' in [window] is '%s': no window can be 0 pixels %s, and the game stops at "
@@ -143,8 +152,13 @@ void checkPlanes(const INIReader& reader, Settings& settings) {
 
 Settings readSettings(const INIReader& reader) {
     Settings settings;
-    settings.width = readSize(reader, "width", "wide", defaults.width);
-    settings.height = readSize(reader, "height", "tall", defaults.height);
+    bool tooLarge = false;
+    settings.width = readSize(reader, "width", "wide", defaults.width, tooLarge);
+    settings.height = readSize(reader, "height", "tall", defaults.height, tooLarge);
+    if (tooLarge) {
+        settings.width = defaults.width;
+        settings.height = defaults.height;
+    }
     settings.title = readTitle(reader, defaults.title);
     settings.fov = checkFov(reader, readReal(reader, "fov", defaults.fov));
     settings.nearPlane = readReal(reader, "near", defaults.nearPlane);
@@ -154,18 +168,24 @@ Settings readSettings(const INIReader& reader) {
 }
 
 bool fitSizesToLimit(Settings& settings, int limit) {
-    const std::string reason = "it is larger than this OpenGL can draw (" + std::to_string(limit) + ")";
-    const auto fit = [&](const char* key, int& size, int fallback) {
-        if (size <= limit) {
-            return false;
+    // Unread, the limit decides nothing: only a size no larger than the
+    // default, which a refused size falls back to, is kept.
+    const std::string reason = limit > 0 ? "it is larger than this OpenGL can draw (" + std::to_string(limit) + ")"
+                                         : "this OpenGL's limits could not be read";
+    bool refused = false;
+    const auto fit = [&](const char* key, int size, int fallback) {
+        if (size > (limit > 0 ? limit : fallback)) {
+            reject("window", key, std::to_string(size), reason.c_str(), defaultSize());
+            refused = true;
         }
-        reject("window", key, std::to_string(size), reason.c_str(), std::to_string(fallback));
-        size = fallback;
-        return true;
     };
-    const bool widthChanged = fit("width", settings.width, defaults.width);
-    const bool heightChanged = fit("height", settings.height, defaults.height);
-    return widthChanged || heightChanged;
+    fit("width", settings.width, defaults.width);
+    fit("height", settings.height, defaults.height);
+    if (refused) {
+        settings.width = defaults.width;
+        settings.height = defaults.height;
+    }
+    return refused;
 }
 
 namespace {
@@ -457,10 +477,10 @@ bool fitSizesToMemory(Settings& settings, std::uint64_t baseBytes, std::uint64_t
     const double cost = double(baseBytes) + double(pixels) * double(bytesPerPixel);
     std::printf("ERROR: Settings 'width' and 'height' in [window] are %d and %d: with such a window the game would "
                 "take about %s MiB (%s MiB and %s bytes a pixel), more than half of this machine's %s MiB of memory "
-                "(%s MiB). Using %d and %d instead.\n",
+                "(%s MiB). Using %s instead.\n",
                 settings.width, settings.height, mebibytes(cost).c_str(), mebibytes(double(baseBytes)).c_str(),
                 std::to_string(bytesPerPixel).c_str(), mebibytes(double(physicalMemory)).c_str(),
-                mebibytes(double(allowed)).c_str(), defaults.width, defaults.height);
+                mebibytes(double(allowed)).c_str(), defaultSize().c_str());
     settings.width = defaults.width;
     settings.height = defaults.height;
     return true;

@@ -1,3 +1,4 @@
+#include "support/DeepPath.h"
 #include "support/ProgramRun.h"
 #include "support/Sky.h"
 #include "support/XWindow.h"
@@ -329,16 +330,16 @@ std::vector<BadInputCase> cases() {
          "Tavix bad input",
          800,
          800},
-        // The window is 20000 pixels wide for a moment, with buffers to match
-        // (low enough to stay within the window budget).
+        // Asked of the driver before the window is made: no window of that
+        // size is made, not even for a moment.
         {"WidthBeyondTheDriver",
          withSettings("[window]\nwidth=20000\nheight=200\ntitle=Tavix bad input\n"),
          Outcome::Plays,
-         {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw ("},
+         {"ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw (",
+          "). Using 800 x 800 instead.\n"},
          "Tavix bad input",
          800,
-         200,
-         600'000'000},
+         800},
         {"EmptyTitle",
          withSettings("[window]\nwidth=320\nheight=240\ntitle=\n"),
          Outcome::Plays,
@@ -642,7 +643,7 @@ RunResult playUntilClosed(const TempAssets& assets, const BadInputCase& c) {
     } else {
         std::this_thread::sleep_for(1s);
     }
-    // Read again: a size the driver cannot draw is changed after the window opened.
+    // Read again: the window keeps the size it opened at.
     EXPECT_TRUE(probe.waitForWindow(c.title, run.pid(), 5s));
     EXPECT_EQ(probe.width(), c.width);
     EXPECT_EQ(probe.height(), c.height);
@@ -741,7 +742,7 @@ std::vector<BadInputCase> fontAndWindowCases() {
                ": with such a window the game would take about " + std::to_string(mebibytes) +
                " MiB (160 MiB and 96 bytes a pixel), more than half of this machine's " +
                std::to_string(std::llround(memory)) + " MiB of memory (" + std::to_string(std::llround(memory / 2)) +
-               " MiB). Using 800 and 800 instead.\n";
+               " MiB). Using 800 x 800 instead.\n";
     };
     const std::string font = "'assets/fonts/robo.ttf'";
     const std::string cutTitle = "Tavix bad input " + std::string(177, 'x');
@@ -786,6 +787,33 @@ std::vector<BadInputCase> fontAndWindowCases() {
          withSettings("[window]\nwidth = 16384\nheight = 16384\ntitle=Tavix bad input\n"),
          Outcome::Plays,
          {tooLarge(16384, 24736)},
+         "Tavix bad input",
+         800,
+         800},
+        // X holds a window's extent in 16 bits, and its server crashed on a
+        // window 32768 wide: refused as the settings are read, before any
+        // window exists.
+        {"WidthOf65536",
+         withSettings("[window]\nwidth = 65536\nheight = 600\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is '65536': it is larger than the window system holds (32767). Using "
+          "800 x 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         800},
+        {"WidthOf100000",
+         withSettings("[window]\nwidth = 100000\nheight = 1000\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'width' in [window] is '100000': it is larger than the window system holds (32767). Using "
+          "800 x 800 instead.\n"},
+         "Tavix bad input",
+         800,
+         800},
+        {"HeightOf32768",
+         withSettings("[window]\nwidth = 320\nheight = 32768\ntitle=Tavix bad input\n"),
+         Outcome::Plays,
+         {"ERROR: Setting 'height' in [window] is '32768': it is larger than the window system holds (32767). Using "
+          "800 x 800 instead.\n"},
          "Tavix bad input",
          800,
          800},
@@ -981,7 +1009,53 @@ std::vector<BadInputCase> modelNameCases() {
                                        "it leads outside 'assets' through a symbolic link")}};
     throughALink.absent = {"[OBJ] find materials in: assets/objects/d/../../outside.mtl"};
 
-    return {zeroByte, objectName, textureName, missingFirst, throughALink};
+    // assets/objects/deep.mtl reaches, by short hops of links, a file whose
+    // full path is longer than a path may be: where it lies cannot be told,
+    // and nothing is read.
+    BadInputCase tooLong{"LibraryThroughLinksToAPathTooLong",
+                         [](const TempAssets& a) {
+                             fs::create_symlink(tavixtest::makeFileBeyondPathMax(a.dir(), "newmtl ball\n"),
+                                                a.assets() / "objects/deep.mtl");
+                             extendModel("objects/ball.obj", [](int) { return std::string("mtllib deep.mtl\n"); })(a);
+                         },
+                         Outcome::Plays,
+                         {refused("assets/objects/deep.mtl", "where it leads cannot be told: File name too long")}};
+    tooLong.absent = {"[OBJ] find materials in: assets/objects/deep.mtl"};
+
+    // One 64 MiB library under 64 names, each a hard link: read once.
+    BadInputCase hardLinks{"OneLibraryUnder64HardLinks",
+                           [](const TempAssets& a) {
+                               const fs::path library = a.assets() / "objects/full.mtl";
+                               writeFile(library, "newmtl ball\nKd 1 1 1\n" +
+                                                      repeated("# " + std::string(1021, 'c') + "\n", 65535));
+                               std::string names;
+                               for (int k = 0; k < 64; ++k) {
+                                   const std::string name = "h" + std::to_string(k) + ".mtl";
+                                   fs::create_hard_link(library, a.assets() / "objects" / name);
+                                   names += "mtllib " + name + "\n";
+                               }
+                               extendModel("objects/ball.obj", [names](int) { return names; })(a);
+                           },
+                           Outcome::Plays,
+                           {"[OBJ] find materials in: assets/objects/h0.mtl\n"}};
+    hardLinks.mostResidentBytes = kMostResidentBytesOfALargeModel;
+    hardLinks.absent = {"[OBJ] find materials in: assets/objects/h1.mtl", "[OBJ] find materials in: assets/objects/h63.mtl"};
+
+    // A name refused by its spelling (lib.txt, a link to ball.mtl) does not
+    // hide the model's own name of the library.
+    BadInputCase refusedSpelling{"RefusedSpellingBeforeTheModelsOwnLibrary",
+                                 [](const TempAssets& a) {
+                                     a.writeSettings(kSmallWindow);
+                                     fs::create_symlink("ball.mtl", a.assets() / "objects/lib.txt");
+                                     const fs::path path = a.assets() / "objects/ball.obj";
+                                     writeFile(path, "mtllib lib.txt\n" + readFile(path));
+                                 },
+                                 Outcome::Plays,
+                                 {refused("assets/objects/lib.txt", "its name does not end in .mtl"),
+                                  "[OBJ] find materials in: assets/objects/ball.mtl\n"}};
+    refusedSpelling.absent = {"No material 'ball'"};
+
+    return {zeroByte, objectName, textureName, missingFirst, throughALink, tooLong, hardLinks, refusedSpelling};
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelNames, BadInput, testing::ValuesIn(modelNameCases()),

@@ -46,8 +46,21 @@ const SettingsCase kCases[] = {
     {"size_written_as_a_real", "[window]\nwidth=1e309\nheight=240.5\n", defaults,
      "ERROR: Setting 'width' in [window] is '1e309': not a whole number. Using 800 instead.\n"
      "ERROR: Setting 'height' in [window] is '240.5': not a whole number. Using 800 instead.\n"},
-    {"size_beyond_long", "[window]\nwidth=99999999999999999999999\n", defaults,
-     "ERROR: Setting 'width' in [window] is '99999999999999999999999': it is far too large. Using 800 instead.\n"},
+    // A size the window system cannot hold falls back to the default size,
+    // width and height both, as every size the game cannot open does.
+    {"size_beyond_long", "[window]\nwidth=99999999999999999999999\nheight=600\n", defaults,
+     "ERROR: Setting 'width' in [window] is '99999999999999999999999': it is larger than the window system holds "
+     "(32767). Using 800 x 800 instead.\n"},
+    {"width_past_the_window_system", "[window]\nwidth=65536\nheight=600\n", defaults,
+     "ERROR: Setting 'width' in [window] is '65536': it is larger than the window system holds (32767). Using 800 x "
+     "800 instead.\n"},
+    {"both_past_the_window_system", "[window]\nwidth=100000\nheight=32768\n", defaults,
+     "ERROR: Setting 'width' in [window] is '100000': it is larger than the window system holds (32767). Using 800 x "
+     "800 instead.\n"
+     "ERROR: Setting 'height' in [window] is '32768': it is larger than the window system holds (32767). Using 800 x "
+     "800 instead.\n"},
+    {"height_the_window_system_holds", "[window]\nwidth=320\nheight=32767\n", with(320, 32767, "Tavix", 60, 0.1f, 80),
+     ""},
     {"real_with_trailing_text", "[camera]\nfov=75deg\nfar=120 m\n", defaults,
      "ERROR: Setting 'fov' in [camera] is '75deg': not a number. Using 60 instead.\n"
      "ERROR: Setting 'far' in [camera] is '120 m': not a number. Using 80 instead.\n"},
@@ -63,7 +76,8 @@ const SettingsCase kCases[] = {
     {"negative_height", "[window]\nheight=-600\n", defaults,
      "ERROR: Setting 'height' in [window] is '-600': it must not be negative. Using 800 instead.\n"},
     {"size_beyond_int", "[window]\nwidth=99999999999\n", defaults,
-     "ERROR: Setting 'width' in [window] is '99999999999': it is far too large. Using 800 instead.\n"},
+     "ERROR: Setting 'width' in [window] is '99999999999': it is larger than the window system holds (32767). Using "
+     "800 x 800 instead.\n"},
     {"empty_title", "[window]\ntitle=\n", defaults, "ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
     {"blank_title", "[window]\ntitle=   \n", defaults,
      "ERROR: Setting 'title' in [window] is empty. Using 'Tavix' instead.\n"},
@@ -135,20 +149,46 @@ TEST_P(SettingsRead, UsableValuesAreKeptAndOthersNamedAndReplaced) {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsRead, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<SettingsCase>& test) { return std::string(test.param.name); });
 
-TEST(SettingsLimit, SizesBeyondTheDriverFallBackOneByOne) {
-    Settings settings;
-    settings.width = 20000;
-    settings.height = 16384;
-    CaptureStdout();
-    EXPECT_TRUE(fitSizesToLimit(settings, 16384));
-    EXPECT_EQ(GetCapturedStdout(), "ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL "
-                                   "can draw (16384). Using 800 instead.\n");
-    EXPECT_EQ(settings.width, 800);
-    EXPECT_EQ(settings.height, 16384);
-
-    CaptureStdout();
-    EXPECT_FALSE(fitSizesToLimit(settings, 16384));
-    EXPECT_EQ(GetCapturedStdout(), "");
+// Asked before the window is made: a size past the driver's limit falls
+// back to the default size, and so does one larger than the default when
+// the limit could not be read.
+TEST(SettingsLimit, SizesTheDriverCannotDrawFallBackToTheDefaultSize) {
+    struct Row {
+        int width;
+        int height;
+        int limit; // 0: could not be read
+        const char* output;
+    };
+    const Row rows[] = {
+        {20000, 16384, 16384,
+         "ERROR: Setting 'width' in [window] is '20000': it is larger than this OpenGL can draw (16384). Using 800 x "
+         "800 instead.\n"},
+        {16385, 16385, 16384,
+         "ERROR: Setting 'width' in [window] is '16385': it is larger than this OpenGL can draw (16384). Using 800 x "
+         "800 instead.\n"
+         "ERROR: Setting 'height' in [window] is '16385': it is larger than this OpenGL can draw (16384). Using 800 x "
+         "800 instead.\n"},
+        {16384, 16384, 16384, ""},
+        {1920, 1080, 0,
+         "ERROR: Setting 'width' in [window] is '1920': this OpenGL's limits could not be read. Using 800 x 800 "
+         "instead.\n"
+         "ERROR: Setting 'height' in [window] is '1080': this OpenGL's limits could not be read. Using 800 x 800 "
+         "instead.\n"},
+        {640, 801, 0,
+         "ERROR: Setting 'height' in [window] is '801': this OpenGL's limits could not be read. Using 800 x 800 "
+         "instead.\n"},
+        {800, 800, 0, ""},
+        {320, 240, -1, ""},
+    };
+    for (const Row& row : rows) {
+        Settings settings = with(row.width, row.height, "Tavix", 60, 0.1f, 80);
+        CaptureStdout();
+        const bool refused = *row.output != '\0';
+        EXPECT_EQ(fitSizesToLimit(settings, row.limit), refused) << row.width << " x " << row.height;
+        EXPECT_EQ(GetCapturedStdout(), row.output);
+        EXPECT_EQ(settings.width, refused ? 800 : row.width);
+        EXPECT_EQ(settings.height, refused ? 800 : row.height);
+    }
 }
 
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
@@ -218,7 +258,7 @@ TEST(SettingsBudget, ASizeTheMachineCannotHoldIsNamedWithItsFigures) {
         EXPECT_EQ(GetCapturedStdout(), "ERROR: Settings 'width' and 'height' in [window] are " +
                                            std::to_string(window.width) + " and " + std::to_string(window.height) +
                                            ": with such a window the game would take " + row.figures +
-                                           ". Using 800 and 800 instead.\n");
+                                           ". Using 800 x 800 instead.\n");
         EXPECT_EQ(settings.width, 800);
         EXPECT_EQ(settings.height, 800);
     }

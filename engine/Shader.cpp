@@ -137,9 +137,16 @@ void Shader::loadSource(const std::string& path, GLuint shader) {
         } else {
             std::printf("Error while reading file '%s': %s\n", loggedName(path).c_str(), refusal.c_str());
         }
+    } else if (shaderCode.find('\0') != std::string::npos) {
+        // Mesa compiles a source only up to its first zero byte, whatever
+        // length it is given: the valid code before it would build.
+        std::printf("Error while reading file '%s': %s\n", loggedName(path).c_str(), kZeroByteInShader);
+        shaderCode.clear();
     }
+    // With its length: the driver gets the whole file as it was read.
     const char* a = shaderCode.c_str();
-    glShaderSource(shader, 1, &a, nullptr);
+    const GLint size = GLint(shaderCode.size());
+    glShaderSource(shader, 1, &a, &size);
 }
 
 bool Shader::checkCompileStatus(GLuint shader) {

@@ -55,9 +55,10 @@ constexpr unsigned kMostGlyphSide = 512;
 
 // The width and height in pixels of the bitmap that rendering the loaded
 // glyph would make, without making it: an outline covers the whole pixels of
-// its control box. A glyph that came as a bitmap already has its size.
+// its control box. A glyph that came as a bitmap already has its size; the
+// caller takes no glyph of another format.
 glm::uvec2 bitmapSize(const FT_GlyphSlot glyph) {
-    if (glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    if (glyph->format == FT_GLYPH_FORMAT_BITMAP) {
         return {glyph->bitmap.width, glyph->bitmap.rows};
     }
     FT_BBox box;
@@ -176,9 +177,15 @@ void TextRenderer::loadGlyphs(FT_Face face, const std::string& fontPath) {
     glm::uvec2 firstTooLargeSize(0);
     for (int code = 0; face != nullptr && code < 128; ++code) {
         // Loaded as an outline first, and rendered only once its bitmap is
-        // known to be of a sensible size: a huge one is never allocated.
-        FT_Error error = FT_Load_Char(face, FT_ULong(code), FT_LOAD_DEFAULT);
+        // known to be of a sensible size: a huge one is never allocated. The
+        // bitmaps a font may carry for some sizes are passed over: they come
+        // in packed pixel modes. A font made only of bitmaps still gives them.
+        FT_Error error = FT_Load_Char(face, FT_ULong(code), FT_LOAD_NO_BITMAP);
         const FT_GlyphSlot glyph = face->glyph;
+        if (error == 0 && glyph->format != FT_GLYPH_FORMAT_OUTLINE && glyph->format != FT_GLYPH_FORMAT_BITMAP) {
+            // Its size is not known before it is rendered.
+            error = FT_Err_Invalid_Glyph_Format;
+        }
         if (error == 0) {
             const glm::uvec2 size = bitmapSize(glyph);
             if (size.x > kMostGlyphSide || size.y > kMostGlyphSide) {
@@ -191,6 +198,13 @@ void TextRenderer::loadGlyphs(FT_Face face, const std::string& fontPath) {
             if (glyph->format != FT_GLYPH_FORMAT_BITMAP) {
                 error = FT_Render_Glyph(glyph, FT_RENDER_MODE_NORMAL);
             }
+        }
+        // The texture takes one byte a pixel, its rows one after the other
+        // from the top: a bitmap of fewer bits a pixel, or with rows padded
+        // or stored from the bottom, would be read wrongly or past its end.
+        if (error == 0 && (glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
+                           glyph->bitmap.pitch != static_cast<int>(glyph->bitmap.width))) {
+            error = FT_Err_Invalid_Glyph_Format;
         }
         if (error != 0) {
             if (failed++ == 0) {

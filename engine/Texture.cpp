@@ -19,7 +19,11 @@ const char* uploadProblem(const DDSImage& img, const std::string& refusal) {
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (maxSize > 0 && (img.width > GLuint(maxSize) || img.height > GLuint(maxSize))) {
+    // Left at 0 without a current context: no image is known to fit then.
+    if (maxSize <= 0) {
+        return "the driver's texture size limit could not be read";
+    }
+    if (img.width > GLuint(maxSize) || img.height > GLuint(maxSize)) {
         return "larger than the driver's texture size limit";
     }
     return nullptr;

@@ -123,7 +123,7 @@ DataFile::DataFile(const std::string& path, std::uint64_t limit, Links links) : 
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        fail(cannot("opened", errno));
+        fail(cannot("looked at", errno));
         ::close(fd);
         return;
     }

@@ -14,6 +14,10 @@ inline constexpr std::uint64_t kModelFileLimit = std::uint64_t(256) << 20;
 inline constexpr std::uint64_t kTextureFileLimit = std::uint64_t(256) << 20;
 inline constexpr std::uint64_t kFontFileLimit = std::uint64_t(64) << 20;
 
+// Why a shader file holding a zero byte is refused: no GLSL source holds
+// one, and the driver would compile the code before it alone.
+inline constexpr const char* kZeroByteInShader = "it holds a zero byte, which no shader source holds";
+
 // Which file a data file is, whatever name reached it: hard links, symbolic
 // links and other spellings of one file have one identity.
 struct FileIdentity {

@@ -82,6 +82,13 @@ bool FrameworkShader::loadShader(const std::string& name, GLenum type, GLuint& h
             std::cout << std::endl;
             fail();
         }
+        // Mesa compiles a source only up to its first zero byte, whatever
+        // length it is given: the valid code before it would build.
+        if (shaderCode.find('\0') != std::string::npos) {
+            std::cout << "Couldn't open shader file: " << shaderFolder << name << " (" << kZeroByteInShader << ")"
+                      << std::endl;
+            fail();
+        }
     }
 
     handle = glCreateShader(type);
@@ -90,7 +97,8 @@ bool FrameworkShader::loadShader(const std::string& name, GLenum type, GLuint& h
         fail();
     }
     const char* codePtr = shaderCode.c_str();
-    glShaderSource(handle, 1, &codePtr, nullptr);
+    const GLint codeSize = GLint(shaderCode.size());
+    glShaderSource(handle, 1, &codePtr, &codeSize);
     glCompileShader(handle);
 
     GLint succeded = GL_FALSE;

@@ -93,7 +93,8 @@ float readReal(const INIReader& reader, const char* key, float fallback) {
     const char* reason = nullptr;
     if (end == raw.c_str() || *end != '\0' || std::isnan(value)) {
         reason = "not a number";
-    } else if (!std::isfinite(static_cast<float>(value))) {
+    } else if (!std::isfinite(static_cast<float>(value)) || (value != 0.0 && static_cast<float>(value) == 0.0f)) {
+        // Too large for a float, or too small: a value written as nonzero is not taken for 0.
         reason = "out of range";
     } else {
         return static_cast<float>(value);

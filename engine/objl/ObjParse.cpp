@@ -105,8 +105,11 @@ bool parseFloat(std::string_view text, float& value)
         float parsed = 0.0f;
         const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
         if (error == std::errc() && !stoppedAtHexMark(stop, text.data() + text.size())) {
+            // "-inf" and "-nan" are numbers to from_chars, not to a model.
+            if (!std::isfinite(parsed))
+                return false;
             value = parsed;
-            return std::isfinite(parsed);
+            return true;
         }
     }
     const std::string copy(text);

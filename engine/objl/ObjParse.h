@@ -27,8 +27,9 @@ size_t splitFields(std::string_view text, std::string_view* fields, size_t maxFi
 // trailing "/" adds nothing. Stores at most three parts and returns the count.
 size_t splitCorner(std::string_view corner, std::string_view* parts);
 
-// Reads the longest number at the start of text, as strtof does. False when
-// there is none or when it is not finite (overflow, "inf", "nan").
+// Reads the longest number at the start of text, as strtof does. False, with
+// value left as it was, when there is none or when it is not finite
+// (overflow, "inf", "nan").
 [[nodiscard]] bool parseFloat(std::string_view text, float& value);
 // Reads the longest base-10 integer at the start of text, as strtol does.
 // False when there is none or when it does not fit.

@@ -24,6 +24,31 @@ constexpr std::size_t kBulletsEdgeSearchUpTo = 64;
 
 bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Whether the triangle has an area: its corners are neither the same nor on
+// one line. Worked out in double precision, where the differences and
+// products of float coordinates can neither overflow nor vanish: in float,
+// corners far apart on one line give a cross product of infinities and NaN,
+// which is not zero.
+bool hasArea(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c)
+{
+    const glm::dvec3 u = glm::dvec3(b) - glm::dvec3(a);
+    const glm::dvec3 v = glm::dvec3(c) - glm::dvec3(a);
+    return glm::cross(u, v) != glm::dvec3(0.0);
+}
+
+// The size of the box around the corners the triangles use, in float as
+// Bullet measures it: not finite for a mesh wider than a float can hold.
+glm::vec3 extent(const std::vector<glm::vec3>& positions, const std::vector<int>& indices)
+{
+    glm::vec3 low(std::numeric_limits<float>::max());
+    glm::vec3 high(std::numeric_limits<float>::lowest());
+    for (const int i : indices) {
+        low = glm::min(low, positions[std::size_t(i)]);
+        high = glm::max(high, positions[std::size_t(i)]);
+    }
+    return high - low;
+}
+
 // A triangle's corners from its smallest position on, in its own turn, so
 // that the same triangle listed from another corner compares equal.
 struct TriangleKey {
@@ -109,8 +134,7 @@ std::vector<int> usableTriangles(const std::vector<glm::vec3>& positions, const 
         if (!present) {
             continue;
         }
-        const glm::vec3& a = positions[corner[0]];
-        if (glm::cross(positions[corner[1]] - a, positions[corner[2]] - a) == glm::vec3(0.0f)) {
+        if (!hasArea(positions[corner[0]], positions[corner[1]], positions[corner[2]])) {
             continue;
         }
         const std::uint64_t hash = TriangleKey::hash(positions, corner);
@@ -153,6 +177,14 @@ TriangleMeshGeometry* World::cookTriangleMesh(const std::vector<glm::vec3>& posi
     if (triangles > kMaxMeshTriangles) {
         std::fprintf(stderr, "[Physics] %s has %zu triangles, more than the %zu one mesh can hold: it will not collide\n",
                      meshTitle(name).c_str(), triangles, kMaxMeshTriangles);
+        std::vector<int>().swap(mesh->indices);
+        return mesh;
+    }
+    // Bullet's tree stores each triangle's box in steps of the mesh's own
+    // box: an infinite one leaves no step to take.
+    if (!finite(extent(positions, mesh->indices))) {
+        std::fprintf(stderr, "[Physics] %s is wider than a float can hold: it will not collide\n",
+                     meshTitle(name).c_str());
         std::vector<int>().swap(mesh->indices);
         return mesh;
     }

@@ -176,4 +176,25 @@ TEST_F(FrameworkShaderDeathTest, CompileErrorIsFatal) {
     std::filesystem::remove_all(dir);
 }
 
+// Valid code followed by a zero byte: the driver would compile the code alone.
+TEST_F(FrameworkShaderDeathTest, ZeroByteInTheFileIsFatal) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavix-framework-shader-zero";
+    std::filesystem::create_directories(dir / "assets/shader");
+    std::ofstream(dir / "assets/shader/zero.vert", std::ios::binary)
+        << "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n" << std::string(1, '\0') << "nonsense\n";
+    std::ofstream(dir / "assets/shader/zero.frag")
+        << "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            if (chdir(dir.c_str()) == 0) {
+                FrameworkShader shader("zero.vert", "zero.frag");
+            }
+        },
+        ::testing::ExitedWithCode(1),
+        "Couldn't open shader file: assets/shader/zero.vert "
+        "\\(it holds a zero byte, which no shader source holds\\)\n");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -149,6 +149,31 @@ TEST_F(ShaderTest, CompileErrorPrintsTheLogAndLinkingGoesOn) {
     }
 }
 
+// A zero byte ends no shader file: a file holding one is refused, and the
+// valid code before the zero is not compiled on its own.
+TEST_F(ShaderTest, ZeroByteAfterValidCodeRefusesTheFile) {
+    const std::string path = ::testing::TempDir() + "zero_frag.glsl";
+    {
+        std::ifstream valid(dataDir + "value_frag.glsl", std::ios::binary);
+        std::ofstream file(path, std::ios::binary);
+        file << valid.rdbuf() << std::string(1, '\0') << "\nvoid unused() {}\n";
+    }
+    CaptureStdout();
+    const Shader zero(dataDir + "value_vert.glsl", path);
+    const std::string output = GetCapturedStdout();
+    std::remove(path.c_str());
+    EXPECT_NE(output.find("Error while reading file '" + path +
+                          "': it holds a zero byte, which no shader source holds\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("[Shader] Could not compile '" + path + "'\n"), std::string::npos) << output;
+    GLint linked = GL_TRUE;
+    glGetProgramiv(zero.getProgram(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_FALSE);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 // A shader file can make the driver repeat any bytes in its log ("#error"):
 // they are shown escaped, the log's own lines kept.
 TEST_F(ShaderTest, CompileLogShowsTheShadersBytesEscaped) {

@@ -9,7 +9,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -174,13 +176,21 @@ std::string withFontPath(std::string text, const std::string& path) {
     return text;
 }
 
+// The big-endian number of so many bytes at a place in a font.
+std::size_t numberAt(const std::string& font, std::size_t at, int bytes) {
+    std::size_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(font[at + std::size_t(i)]);
+    return value;
+}
+
+// Appends a number as so many big-endian bytes.
+void appendNumber(std::string& to, std::size_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) to += char((value >> (8 * i)) & 0xFF);
+}
+
 // Where a table of a TrueType font lies: {offset, length}, or {0, 0}.
 std::pair<std::size_t, std::size_t> findTable(const std::string& font, const char* tag) {
-    const auto number = [&](std::size_t at, int bytes) {
-        std::size_t value = 0;
-        for (int i = 0; i < bytes; ++i) value = value << 8 | static_cast<unsigned char>(font[at + std::size_t(i)]);
-        return value;
-    };
+    const auto number = [&](std::size_t at, int bytes) { return numberAt(font, at, bytes); };
     const std::size_t tables = number(4, 2);
     for (std::size_t i = 0; i < tables; ++i) {
         const std::size_t entry = 12 + 16 * i;
@@ -309,6 +319,168 @@ TEST_P(ScaledFontGl, GlyphsLargerThanTheBoundAreLeftOutAndNamedOnce) {
 INSTANTIATE_TEST_SUITE_P(UnitsPerEm, ScaledFontGl, testing::ValuesIn(kScaledFonts),
                          [](const testing::TestParamInfo<ScaledFont>& test) {
                              return std::to_string(test.param.unitsPerEm);
+                         });
+
+// The font with more tables: each is added at its end, and the directory
+// grows by a record for each, in the order of the tags.
+std::string withTables(const std::string& font, const std::vector<std::pair<std::string, std::string>>& added) {
+    const std::size_t count = numberAt(font, 4, 2);
+    const std::size_t total = count + added.size();
+    const std::size_t shift = 16 * added.size();
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string record = font.substr(12 + 16 * i, 8);
+        appendNumber(record, numberAt(font, 12 + 16 * i + 8, 4) + shift, 4);
+        appendNumber(record, numberAt(font, 12 + 16 * i + 12, 4), 4);
+        records.push_back(record);
+    }
+    std::string body = font.substr(12 + 16 * count);
+    for (const auto& [tag, table] : added) {
+        body.resize((body.size() + 3) / 4 * 4, '\0');
+        std::string record = tag;
+        appendNumber(record, 0, 4);
+        appendNumber(record, 12 + 16 * total + body.size(), 4);
+        appendNumber(record, table.size(), 4);
+        records.push_back(record);
+        body += table;
+    }
+    std::sort(records.begin(), records.end());
+    unsigned selector = 0;
+    while ((2u << selector) <= total) ++selector;
+    std::string out = font.substr(0, 4);
+    appendNumber(out, total, 2);
+    appendNumber(out, 16u << selector, 2);
+    appendNumber(out, selector, 2);
+    appendNumber(out, 16 * total - (16u << selector), 2);
+    for (const std::string& record : records) out += record;
+    return out + body;
+}
+
+// The font with a strike of bitmaps for its glyphs at ppem pixels (the EBLC
+// and EBDT tables): every glyph 8 x 8 pixels of one bit each.
+std::string withBitmapStrike(const std::string& font, unsigned ppem) {
+    const std::size_t glyphs = numberAt(font, findTable(font, "maxp").first + 4, 2);
+    std::string locations;
+    appendNumber(locations, 0x00020000, 4);
+    appendNumber(locations, 1, 4); // one strike
+    appendNumber(locations, 56, 4); // its ranges, after the strike's record
+    appendNumber(locations, 28, 4); // their size with their index
+    appendNumber(locations, 1, 4);  // one range
+    appendNumber(locations, 0, 4);
+    // Ascender 36, descender -9, widest glyph 8, an upright caret (1/0), 8
+    // above the base line at most.
+    const std::string lineMetrics{36, -9, 8, 1, 0, 0, 0, 0, 8, 0, 0, 0};
+    locations += lineMetrics + lineMetrics;
+    appendNumber(locations, 0, 2);
+    appendNumber(locations, glyphs - 1, 2);
+    locations += {char(ppem), char(ppem), 1, 1}; // one bit a pixel, horizontal
+    // One range of every glyph, whose index follows it: all glyphs of one
+    // size, their bits packed, one after the other from the data's start.
+    appendNumber(locations, 0, 2);
+    appendNumber(locations, glyphs - 1, 2);
+    appendNumber(locations, 8, 4);
+    appendNumber(locations, 2, 2);
+    appendNumber(locations, 5, 2);
+    appendNumber(locations, 4, 4);
+    appendNumber(locations, 8, 4); // bytes a glyph
+    // Height and width 8, bearings 0 and 8 and advance 9 across, 0, 0, 8 down.
+    locations += {8, 8, 0, 8, 9, 0, 0, 8};
+    std::string data;
+    appendNumber(data, 0x00020000, 4);
+    data += std::string(8 * glyphs, '\x55');
+    return withTables(font, {{"EBDT", data}, {"EBLC", locations}});
+}
+
+// A font may carry bitmaps drawn for some sizes beside its outlines, in one
+// of FreeType's packed pixel modes that a glyph texture cannot take. At such
+// a size the text is drawn from the outlines, as if the bitmaps were not there.
+TEST_F(TextRendererGl, BitmapsTheFontCarriesForItsSizeAreNotUsed) {
+    const std::string ours = std::string(TAVIX_SOURCE_DIR) + "/assets/fonts/robo.ttf";
+    const std::string path = writeFont("strike", withBitmapStrike(readAll(ours), 45));
+    testing::internal::CaptureStdout();
+    TextRenderer withStrike(path, 45, shader.get());
+    const std::string output = testing::internal::GetCapturedStdout();
+    std::filesystem::remove(path);
+    TextRenderer plain(ours, 45, shader.get());
+
+    EXPECT_EQ(output, "");
+    ASSERT_EQ(withStrike.getCharacters().size(), 128u);
+    for (const auto& [code, glyph] : plain.getCharacters()) {
+        const Character& drawn = withStrike.getCharacters().at(code);
+        EXPECT_EQ(drawn.size, glyph.size) << int(code);
+        EXPECT_EQ(drawn.bearing, glyph.bearing) << int(code);
+        EXPECT_EQ(drawn.advance, glyph.advance) << int(code);
+    }
+    EXPECT_EQ(draw(withStrike, "Tavix 42", 4.0f, 0.5f), draw(plain, "Tavix 42", 4.0f, 0.5f));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A font made only of bitmaps (BDF) gives its glyphs as they are drawn:
+// 128 glyphs of 5 x 7 pixels with every pixel on, bitsPerPixel bits a pixel.
+std::string bitmapOnlyFont(int bitsPerPixel) {
+    const int rowBits = 5 * bitsPerPixel;
+    std::string row;
+    for (int bits = rowBits; bits > 0; bits -= 8) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02X", (0xFF00 >> std::min(bits, 8)) & 0xFF);
+        row += byte;
+    }
+    std::string font = "STARTFONT 2.1\nFONT -tavix-test-medium-r-normal--45-450-72-72-c-50-iso10646-1\nSIZE 45 72 72 " +
+                       std::to_string(bitsPerPixel) +
+                       "\nFONTBOUNDINGBOX 5 7 0 0\nSTARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 0\n"
+                       "CHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 128\n";
+    for (int code = 0; code < 128; ++code) {
+        font += "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+                "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX 5 7 0 0\nBITMAP\n";
+        for (int y = 0; y < 7; ++y) font += row + "\n";
+        font += "ENDCHAR\n";
+    }
+    return font + "ENDFONT\n";
+}
+
+// A glyph texture takes one byte a pixel, row after row: a bitmap of fewer
+// bits a pixel is left out as a glyph that could not be loaded, and one of a
+// byte a pixel is kept.
+struct BitmapFont {
+    int bitsPerPixel;
+    std::size_t kept;
+    // Expected output, with {font} for the font's path.
+    std::string output;
+};
+
+const BitmapFont kBitmapFonts[] = {
+    {1, 0,
+     "[Font] Could not load 128 of the 128 glyphs of '{font}', the first code 0: unsupported glyph image format "
+     "(FreeType error 0x12)\nERROR::FREETYTPE: Failed to load Glyph\n"},
+    {2, 0,
+     "[Font] Could not load 128 of the 128 glyphs of '{font}', the first code 0: unsupported glyph image format "
+     "(FreeType error 0x12)\nERROR::FREETYTPE: Failed to load Glyph\n"},
+    {8, 128, ""},
+};
+
+class BitmapFontGl : public TextRendererGl, public testing::WithParamInterface<BitmapFont> {};
+
+TEST_P(BitmapFontGl, OnlyBitmapsOfAByteAPixelBecomeGlyphs) {
+    const BitmapFont& c = GetParam();
+    const std::string path = writeFont("bdf" + std::to_string(c.bitsPerPixel), bitmapOnlyFont(c.bitsPerPixel));
+
+    testing::internal::CaptureStdout();
+    TextRenderer renderer(path, 45, shader.get());
+    const std::string output = testing::internal::GetCapturedStdout();
+    std::filesystem::remove(path);
+
+    EXPECT_EQ(output, withFontPath(c.output, path));
+    EXPECT_EQ(renderer.getCharacters().size(), c.kept);
+    for (const auto& [code, glyph] : renderer.getCharacters()) {
+        EXPECT_EQ(glyph.size, glm::ivec2(5, 7)) << int(code);
+    }
+    EXPECT_EQ(litPixels(draw(renderer, "Game Over", 10.0f, 1.0f)) > 0, c.kept > 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(BitsPerPixel, BitmapFontGl, testing::ValuesIn(kBitmapFonts),
+                         [](const testing::TestParamInfo<BitmapFont>& test) {
+                             return std::to_string(test.param.bitsPerPixel);
                          });
 
 TEST_F(TextRendererGl, TheGameFontLoadsWithoutAWord) {

@@ -139,6 +139,26 @@ TEST_F(TextureGl, ImageBeyondTheDriversLimitIsRefusedWithoutGlError) {
     EXPECT_NE(out.find("assets/textures/too_wide.dds': larger than"), std::string::npos) << out;
 }
 
+// Without a current context the driver's limit cannot be read: a sound image
+// is not taken to fit it.
+TEST_F(TextureGl, ImageIsRefusedWhenTheDriversLimitCannotBeRead) {
+    glfwMakeContextCurrent(nullptr);
+    testing::internal::CaptureStdout();
+    bool hasImage = true;
+    {
+        const Texture texture("dxt1_1x1.dds");
+        hasImage = texture.hasImage();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    glfwMakeContextCurrent(window());
+    EXPECT_FALSE(hasImage);
+    EXPECT_NE(out.find("[Texture] Could not load texture 'assets/textures/dxt1_1x1.dds': the driver's texture size "
+                       "limit could not be read\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TextureGl, ImageOfMorePixelsThanATextureMayHaveIsRefusedWithItsSize) {
     // One row more than 4096 x 4096, as a hole after its header: never read.
     const uint32_t width = 4096;

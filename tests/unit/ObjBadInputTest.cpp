@@ -147,7 +147,7 @@ TEST(BadMtlFile, UnusableValuesLeaveTheFieldAsItWas)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(loader.readMaterialLibrary(path));
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(log, "[OBJ] Warning: 7 malformed lines in '" + path + "' (first at line 3)\n");
+    EXPECT_EQ(log, "[OBJ] Warning: 10 malformed lines in '" + path + "' (first at line 3)\n");
 
     ASSERT_EQ(loader.materials.size(), 1u);
     const objl::Material& m = loader.materials[0];

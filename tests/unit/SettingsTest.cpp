@@ -106,6 +106,9 @@ const SettingsCase kCases[] = {
      "ERROR: Setting 'far' in [camera] is '1e300': out of range. Using 80 instead.\n"},
     {"far_infinite", "[camera]\nfar=inf\n", defaults,
      "ERROR: Setting 'far' in [camera] is 'inf': out of range. Using 80 instead.\n"},
+    // Positive, but too small for a float: not taken for 0.
+    {"near_below_float", "[camera]\nnear=1e-50\n", defaults,
+     "ERROR: Setting 'near' in [camera] is '1e-50': out of range. Using 0.1 instead.\n"},
     {"near_zero", "[camera]\nnear=0\n", defaults,
      "ERROR: Setting 'near' in [camera] is '0': it must be greater than 0. Using 0.1 instead.\n"},
     {"near_negative", "[camera]\nnear=-1\nfar=50\n", with(800, 800, "Tavix", 60, 0.1f, 50),

@@ -129,6 +129,51 @@ TEST_P(CookTriangles, KeepsEachTriangleWithAnAreaOnce)
 INSTANTIATE_TEST_SUITE_P(Meshes, CookTriangles, testing::ValuesIn(cookCases),
                          [](const testing::TestParamInfo<CookCase>& row) { return std::string(row.param.name); });
 
+// Corners so far apart that their differences overflow a float. On one
+// line, the triangle has no area; off it, the mesh is wider than a float can
+// hold, and Bullet would measure its triangles against an infinite box. A
+// good triangle beside them does not save the mesh.
+struct FarCase {
+    const char* name;
+    glm::vec3 third;
+    const char* said;
+};
+
+const FarCase farCases[] = {
+    {"CornersOnOneLine", {0.0f, 0.0f, 0.0f}, ""},
+    {"CornersOffTheLine", {0.0f, 1.0f, 0.0f},
+     "[Physics] Triangle mesh 'objects/far.obj' is wider than a float can hold: it will not collide\n"},
+};
+
+class FarCorners : public testing::TestWithParam<FarCase> {};
+
+TEST_P(FarCorners, NeverReachBullet)
+{
+    const std::vector<glm::vec3> positions = {{-3e38f, 0, 0}, {3e38f, 0, 0}, GetParam().third,
+                                              {-5, 0, -5},    {-5, 0, 5},    {5, 0, 5}};
+    phys::World world;
+    testing::internal::CaptureStderr();
+    phys::TriangleMeshGeometry* mesh = world.cookTriangleMesh(positions, {0, 1, 2, 3, 4, 5}, "objects/far.obj");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), GetParam().said);
+    const bool refused = *GetParam().said != '\0';
+    EXPECT_EQ(world.keptTriangles(mesh), refused ? 0u : 1u);
+    phys::Actor* floor = world.createStaticMesh(phys::Pose(), mesh);
+    phys::Actor* ball = makeBall(world, {-4.0f, 0.5f, 4.0f});
+    for (int i = 0; i < 30; ++i) {
+        world.step(kStep);
+    }
+    if (refused) {
+        EXPECT_LT(ball->getPose().p.y, 0.0f);
+    } else {
+        EXPECT_NEAR(ball->getPose().p.y, kBallRadius, 0.02f);
+    }
+    floor->release();
+    world.releaseTriangleMesh(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, FarCorners, testing::ValuesIn(farCases),
+                         [](const testing::TestParamInfo<FarCase>& row) { return std::string(row.param.name); });
+
 // A model of 100,000 triangles piled on one corner and one real triangle: the
 // pile adds nothing to the surface and is left out before Bullet sees it.
 TEST(PhysicsMesh, PileOfTrianglesWithoutAreaIsLeftOut)

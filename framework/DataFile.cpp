@@ -220,11 +220,6 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
     return false;
 }
 
-bool dataFileMissing(const std::string& path) {
-    struct stat info {};
-    return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) != 0 && meansMissing(errno);
-}
-
 std::string fileKindProblem(const std::string& path) {
     struct stat info {};
     if (path.find('\0') != std::string::npos) {

@@ -84,10 +84,6 @@ private:
 [[nodiscard]] bool readDataFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                 std::string* refusal = nullptr);
 
-// Whether a data file is missing as DataFile::missing() tells it, found
-// without opening the file.
-[[nodiscard]] bool dataFileMissing(const std::string& path);
-
 // Why what is at path is not a data file the game reads, told without
 // opening it: its kind as DataFile names it ("it is a device, not a regular
 // file"), or why it cannot be looked at; empty for a regular file.

@@ -183,7 +183,6 @@ TEST_P(DataFileRead, ReadsRegularFilesWithinTheLimitAndRefusesTheRestWithoutWait
     EXPECT_EQ(file.isOpen(), c.read);
     EXPECT_EQ(file.missing(), c.missing);
     EXPECT_EQ(file.problem().empty(), c.read);
-    EXPECT_EQ(dataFileMissing(path.string()), c.missing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DataFileRead, testing::ValuesIn(fileCases()),

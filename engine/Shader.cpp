@@ -128,7 +128,7 @@ void Shader::setUniformToAll(const std::string& name, const glm::mat4& value) { 
 void Shader::loadSource(const std::string& path, GLuint shader) {
     std::string shaderCode;
     std::string refusal;
-    if (!readDataFile(path, kShaderFileLimit, shaderCode, &refusal)) {
+    if (!readShaderFile(path, shaderCode, &refusal)) {
         // A missing file gets the short words without a line end: the
         // driver's log follows on the same line, and the compile message
         // names the file.
@@ -137,11 +137,6 @@ void Shader::loadSource(const std::string& path, GLuint shader) {
         } else {
             std::printf("Error while reading file '%s': %s\n", loggedName(path).c_str(), refusal.c_str());
         }
-    } else if (shaderCode.find('\0') != std::string::npos) {
-        // Mesa compiles a source only up to its first zero byte, whatever
-        // length it is given: the valid code before it would build.
-        std::printf("Error while reading file '%s': %s\n", loggedName(path).c_str(), kZeroByteInShader);
-        shaderCode.clear();
     }
     // With its length: the driver gets the whole file as it was read.
     const char* a = shaderCode.c_str();

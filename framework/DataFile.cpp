@@ -220,6 +220,20 @@ bool readDataFile(const std::string& path, std::uint64_t limit, std::string& byt
     return false;
 }
 
+bool readShaderFile(const std::string& path, std::string& code, std::string* refusal) {
+    if (!readDataFile(path, kShaderFileLimit, code, refusal)) {
+        return false;
+    }
+    if (code.find('\0') == std::string::npos) {
+        return true;
+    }
+    std::string().swap(code);
+    if (refusal != nullptr) {
+        *refusal = kZeroByteInShader;
+    }
+    return false;
+}
+
 std::string fileKindProblem(const std::string& path) {
     struct stat info {};
     if (path.find('\0') != std::string::npos) {

@@ -84,6 +84,12 @@ private:
 [[nodiscard]] bool readDataFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                                 std::string* refusal = nullptr);
 
+// Reads a shader file as readDataFile does (within kShaderFileLimit), and
+// refuses one that holds a zero byte, with kZeroByteInShader: Mesa compiles
+// a source only up to its first zero byte, whatever length it is given, so
+// that the valid code before it would build.
+[[nodiscard]] bool readShaderFile(const std::string& path, std::string& code, std::string* refusal = nullptr);
+
 // Why what is at path is not a data file the game reads, told without
 // opening it: its kind as DataFile names it ("it is a device, not a regular
 // file"), or why it cannot be looked at; empty for a regular file.

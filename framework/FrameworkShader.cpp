@@ -74,19 +74,12 @@ bool FrameworkShader::loadShader(const std::string& name, GLenum type, GLuint& h
         shaderCode = name;
     } else {
         std::string refusal;
-        if (!readDataFile(shaderFolder + name, kShaderFileLimit, shaderCode, &refusal)) {
+        if (!readShaderFile(shaderFolder + name, shaderCode, &refusal)) {
             std::cout << "Couldn't open shader file: " << shaderFolder << name;
             if (!refusal.empty()) {
                 std::cout << " (" << refusal << ")";
             }
             std::cout << std::endl;
-            fail();
-        }
-        // Mesa compiles a source only up to its first zero byte, whatever
-        // length it is given: the valid code before it would build.
-        if (shaderCode.find('\0') != std::string::npos) {
-            std::cout << "Couldn't open shader file: " << shaderFolder << name << " (" << kZeroByteInShader << ")"
-                      << std::endl;
             fail();
         }
     }
